@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/core/ByteArray.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
+#include "platform/events/Event.h"
+#include "platform/text/Font.h"
+#include "platform/text/TextField.h"
+#include "platform/text/TextFormat.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The tileset optimizer: the whole window and everything it does.
+//
+// Sections, by source file:
+//   Main.cpp         construction, the interface, loading and load errors
+//   MainLayout.cpp   OnResize
+//   MainBrowser.cpp  the file list and the selection
+//   MainTiles.cpp    tile equality and cutting the tileset into the list of unique tiles
+//   MainAppend.cpp   the append job and the tileset rebuild
+//   MainSave.cpp     saving the tileset, PNGencode and writeChunk
+//   MainExport.cpp   the map export job
+//   MainConvert.cpp  the map conversion job
+class Main : public pav::Sprite {
+public:
+    Main();
+
+    using CompletionHandler = void (Main::*)(pav::Event*);
+    using ErrorHandler = void (Main::*)(pav::ErrorEvent*);
+
+    pav::TextFieldPtr CreateTextField();
+    void DrawInputFileSelection();
+    void OnSelectFile(pav::MouseEvent* event);
+    void UpdateInputFiles();
+    void OnTilesClick(pav::MouseEvent* event);
+    virtual int32_t CompareBitmapData(const pav::BitmapData& a, const pav::BitmapData& b);
+    void OnProcessTiles(pav::Event* event);
+    void OnAppendingTilesLoaded(pav::Event* event);
+    virtual void LoadUniqueTilesIntoProcessTiles();
+    void OnProcessCSVCreation(pav::Event* event);
+    void OnCreateCSVFromImage(pav::Event* event);
+    void OnAppendTilesClick(pav::MouseEvent* event);
+    void OnCreateCSVFiles(pav::Event* event);
+    void OnConvertCSVLoadText(pav::Event* event);
+    void OnConvertCSVLoadImage(pav::Event* event);
+    void OnConvertCSVFiles(pav::Event* event);
+    void OnSaveTilesClick(pav::Event* event);
+    void OnTileSetLoaded(pav::Event* event);
+    void OnError(pav::ErrorEvent* event);
+    void LoadText(const std::string& name, CompletionHandler onComplete, ErrorHandler onError);
+    void LoadImage(const std::string& name, CompletionHandler onComplete, ErrorHandler onError);
+    void OnResize(pav::Event* event);
+    void OnInit(pav::Event* event);
+
+    static std::shared_ptr<pav::ByteArray> PNGencode(const pav::BitmapData& bitmap);
+    static void writeChunk(pav::ByteArray& png, uint32_t type, const pav::ByteArray* data);
+
+    static std::shared_ptr<std::vector<uint32_t>> crcTable;
+    static bool crcTableComputed;
+
+    std::shared_ptr<std::vector<std::string>> m_processMapping;
+    std::string m_processCsv;
+    pav::BitmapDataPtr m_processTiles_bmp;
+    int32_t m_processTiles_y = 0;
+    std::shared_ptr<std::vector<pav::BitmapDataPtr>> m_uniqueTilesArray;
+    std::deque<std::string> m_loadingFiles;
+    std::string m_currentFilePath;
+    std::string m_tileSetFileName;
+    pav::SpritePtr m_convertCSVButton;
+    pav::SpritePtr m_saveCSVButton;
+    pav::SpritePtr m_saveButton;
+    pav::TextFieldPtr m_progressLabel;
+    pav::TextFieldPtr m_tileWidthLabel;
+    pav::TextFieldPtr m_tileSizeLabel;
+    pav::TextFieldPtr m_appendTilesLabel;
+    pav::TextFieldPtr m_tileSetWidthField;
+    pav::TextFieldPtr m_tileSizeField;
+    pav::BitmapPtr m_uniqueTilesBmp;
+    pav::SpritePtr m_uniqueTiles;
+    pav::SpritePtr m_addUniqueTilesButton;
+    pav::SpritePtr m_inputFilesSelection;
+    std::vector<std::string> m_selectedFiles;
+    pav::TextFieldPtr m_inputFiles;
+    pav::FontPtr m_font;
+    std::optional<pav::TextFormat> m_defaultTextFormat;
+
+protected:
+    using StageAccessor = pav::StagePtr (*)();
+    // C++ does not reach a subclass's override while the base is being constructed, so the
+    // document class also hands in the stage accessor that the constructor needs.
+    explicit Main(StageAccessor stageAccessor);
+
+private:
+    pav::StagePtr OwnStage() const;
+
+    // Helpers shared by the jobs.
+    std::string SelectedFilePath(const std::string& name) const;
+    void QueueSelectedImages();
+    pav::SpritePtr CreateButton(const std::string& label, void (Main::*onClick)(pav::Event*));
+    void DrawButtonBackground(pav::Sprite& button);
+    int32_t ReadTileSize() const;
+    int32_t ReadTileSetWidth() const;
+    void StopJob(const std::string& message);
+    void LoadNextMapFile();
+
+    StageAccessor m_stageAccessor = nullptr;
+    bool m_loadingMapFiles = false;
+    bool m_mapFilePending = false;
+};

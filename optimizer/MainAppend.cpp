@@ -1,0 +1,154 @@
+#include "optimizer/Main.h"
+
+#include "optimizer/MainTrace.h"
+#include "platform/core/NumberText.h"
+#include "platform/display/Stage.h"
+#include "platform/net/LoaderInfo.h"
+
+#include <cmath>
+
+using namespace pav;
+
+namespace {
+
+bool hasMapImageExtension(const std::string& name)
+{
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string extension = name.substr(dot + 1);
+    return extension == "png" || extension == "jpg" || extension == "bmp";
+}
+
+BitmapDataPtr loadedPicture(Event* event)
+{
+    auto* info = dynamic_cast<LoaderInfo*>(event->target);
+    auto bitmap = info ? std::dynamic_pointer_cast<Bitmap>(info->content) : nullptr;
+    return bitmap ? bitmap->bitmapData() : nullptr;
+}
+
+} // namespace
+
+void Main::QueueSelectedImages()
+{
+    for (const auto& name : m_selectedFiles) {
+        if (hasMapImageExtension(name))
+            m_loadingFiles.push_back(SelectedFilePath(name));
+    }
+}
+
+void Main::StopJob(const std::string& message)
+{
+    m_progressLabel->setText("Error: " + message);
+    MAIN_TRACE("Error: " + message);
+    m_loadingFiles.clear();
+    OwnStage()->removeEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessTiles));
+    OwnStage()->removeEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessCSVCreation));
+    if (m_processTiles_bmp) {
+        m_processTiles_bmp->dispose();
+        m_processTiles_bmp = nullptr;
+    }
+}
+
+void Main::OnAppendTilesClick(MouseEvent*)
+{
+    if (!m_loadingFiles.empty())
+        return;
+    const int32_t ts = ReadTileSize();
+    if (ts >= 1 && ReadTileSetWidth() < ts) {
+        m_progressLabel->setText("Error: Tileset width must be at least the tile size");
+        return;
+    }
+    QueueSelectedImages();
+    if (!m_loadingFiles.empty())
+        LoadImage(m_loadingFiles.front(), &Main::OnAppendingTilesLoaded, &Main::OnError);
+}
+
+void Main::OnAppendingTilesLoaded(Event* event)
+{
+    m_processTiles_bmp = loadedPicture(event);
+    if (ReadTileSize() < 1) {
+        StopJob("Tile size must be at least 1");
+        return;
+    }
+    LoadUniqueTilesIntoProcessTiles();
+    // On a first run there is no tileset yet: the job starts from an empty list.
+    if (!m_uniqueTilesArray)
+        m_uniqueTilesArray = std::make_shared<std::vector<BitmapDataPtr>>();
+    m_processTiles_y = 0;
+    m_progressLabel->setText("Processing 0%");
+    OwnStage()->addEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessTiles));
+}
+
+void Main::OnProcessTiles(Event*)
+{
+    const int32_t ts = ReadTileSize();
+    if (ts < 1) {
+        StopJob("Tile size must be at least 1");
+        return;
+    }
+    const Point origin{0, 0};
+    Rectangle cut{0, 0, double(ts), double(ts)};
+    BitmapData tile(ts, ts, true, 0);
+
+    const int64_t y = m_processTiles_y;
+    BitmapData& source = *m_processTiles_bmp;
+    if (y + ts <= source.height()) {
+        cut.y = double(y);
+        for (int64_t x = 0; x + ts <= source.width(); x += ts) {
+            cut.x = double(x);
+            tile.copyPixels(source, cut, origin, nullptr, nullptr, false);
+            bool found = false;
+            for (const auto& entry : *m_uniqueTilesArray) {
+                if (CompareBitmapData(*entry, tile) == 0) {
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                m_uniqueTilesArray->push_back(tile.clone());
+        }
+        m_processTiles_y += ts;
+        const int percent = int(std::floor(double(m_processTiles_y) / double(source.height() + int64_t(ts)) * 100.0));
+        m_progressLabel->setText("Processing " + numberToText(int64_t(m_loadingFiles.size())) + " " +
+                                 numberToText(int64_t(percent)) + "%");
+        return;
+    }
+
+    OwnStage()->removeEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessTiles));
+    int64_t w = ReadTileSetWidth();
+    if (w < ts) {
+        StopJob("Tileset width must be at least the tile size");
+        return;
+    }
+    const int64_t n = int64_t(m_uniqueTilesArray->size());
+    if (n > 0) {
+        if (n * ts < w)
+            w = n * ts;
+        const int64_t cols = w / ts;
+        const int64_t rows = (n + cols - 1) / cols;
+        auto tileset = std::make_shared<BitmapData>(int(w), int(rows * ts), true, 0);
+        if (m_uniqueTilesBmp) {
+            m_uniqueTilesBmp->setBitmapData(tileset);
+        } else {
+            m_uniqueTilesBmp = std::make_shared<Bitmap>(tileset);
+            m_uniqueTiles->addChild(m_uniqueTilesBmp);
+        }
+        Point at{0, 0};
+        for (const auto& entry : *m_uniqueTilesArray) {
+            tileset->copyPixels(*entry, entry->rect(), at, nullptr, nullptr, false);
+            at.x += ts;
+            if (at.x + ts > w) {
+                at.x = 0;
+                at.y += ts;
+            }
+        }
+    }
+    m_progressLabel->setText("Processing Done: " + numberToText(n) + " tiles.");
+    m_processTiles_bmp->dispose();
+    m_processTiles_bmp = nullptr;
+    OnResize(nullptr);
+    m_loadingFiles.pop_front();
+    if (!m_loadingFiles.empty())
+        LoadImage(m_loadingFiles.front(), &Main::OnAppendingTilesLoaded, &Main::OnError);
+}

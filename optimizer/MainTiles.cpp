@@ -1,0 +1,63 @@
+#include "optimizer/Main.h"
+
+using namespace pav;
+
+int32_t Main::CompareBitmapData(const BitmapData& a, const BitmapData& b)
+{
+    if (b.width() != a.width())
+        return -1;
+    if (b.height() != a.height())
+        return -1;
+    // The last column and the last row are never compared. Rows outside, as the pixels lie
+    // in memory; the result does not depend on the order of the visits.
+    const int w = a.width(), h = a.height();
+    const uint32_t* pa = a.pixels();
+    const uint32_t* pb = b.pixels();
+    for (int y = 0; y < h - 1; ++y) {
+        for (int x = 0; x < w - 1; ++x) {
+            const uint32_t first = pa[size_t(y) * size_t(w) + size_t(x)];
+            const uint32_t second = pb[size_t(y) * size_t(w) + size_t(x)];
+            if (first != second && ((first & 0xFF000000) != 0 || (second & 0xFF000000) != 0))
+                return -1;
+        }
+    }
+    return 0;
+}
+
+void Main::LoadUniqueTilesIntoProcessTiles()
+{
+    const int32_t ts = ReadTileSize();
+    // Without a tileset, or with no usable tile size, the list stays as it was.
+    if (!m_uniqueTilesBmp || ts < 1)
+        return;
+    if (m_uniqueTilesArray) {
+        for (const auto& tile : *m_uniqueTilesArray)
+            tile->dispose();
+        m_uniqueTilesArray->clear();
+    } else {
+        m_uniqueTilesArray = std::make_shared<std::vector<BitmapDataPtr>>();
+    }
+
+    Rectangle cut{0, 0, double(ts), double(ts)};
+    const Point origin{0, 0};
+    const BitmapData transparentTile(ts, ts, true, 0);
+
+    const auto& source = m_uniqueTilesBmp->bitmapData();
+    if (!source || ts > source->height())
+        return;
+    bool transparentKept = false;
+    for (int64_t y = 0; y + ts <= source->height(); y += ts) {
+        for (int64_t x = 0; x + ts <= source->width(); x += ts) {
+            cut.x = double(x);
+            cut.y = double(y);
+            auto tile = std::make_shared<BitmapData>(ts, ts, true, 0);
+            tile->copyPixels(*source, cut, origin, nullptr, nullptr, false);
+            if (CompareBitmapData(*tile, transparentTile) == 0) {
+                if (transparentKept)
+                    continue;
+                transparentKept = true;
+            }
+            m_uniqueTilesArray->push_back(tile);
+        }
+    }
+}

@@ -1,0 +1,43 @@
+#include "optimizer/MapText.h"
+
+#include <algorithm>
+#include <cctype>
+
+std::vector<std::vector<std::string>> splitMapText(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (true) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    if (lines.size() > 1 && lines.back().empty())
+        lines.pop_back();
+
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(lines.size());
+    for (const auto& line : lines) {
+        std::vector<std::string> cells;
+        size_t from = 0;
+        while (true) {
+            size_t comma = line.find(',', from);
+            if (comma == std::string::npos) {
+                std::string last = line.substr(from);
+                bool blank = std::all_of(last.begin(), last.end(), [](unsigned char c) { return std::isspace(c); });
+                if (!blank)
+                    cells.push_back(last);
+                break;
+            }
+            cells.push_back(line.substr(from, comma - from));
+            from = comma + 1;
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}

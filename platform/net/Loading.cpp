@@ -1,0 +1,96 @@
+#include "platform/core/Error.h"
+#include "platform/display/Bitmap.h"
+#include "platform/net/Loader.h"
+#include "platform/net/URLLoader.h"
+#include "platform/net/decode/PictureDecoder.h"
+#include "platform/sys/FileSystem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+namespace pav {
+
+namespace {
+
+std::optional<std::vector<unsigned char>> readLocalFile(const std::string& name)
+{
+    try {
+        return sys::readFile(name);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+std::string couldNotOpen(const std::string& name)
+{
+    return "Could not open file \"" + name + "\"";
+}
+
+} // namespace
+
+LoaderInfoPtr LoaderInfo::create(Loader* loader)
+{
+    auto info = std::make_shared<LoaderInfo>();
+    info->loader = loader;
+    return info;
+}
+
+std::string pictureExtension(const std::string& name)
+{
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return {};
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension;
+}
+
+Loader::Loader() : m_contentLoaderInfo(LoaderInfo::create(this)) {}
+
+void Loader::load(const URLRequest& request, const void*)
+{
+    static const char* const admitted[] = {"png", "jpg", "jpeg", "gif", "swf"};
+    std::string extension = pictureExtension(request.url);
+    if (std::none_of(std::begin(admitted), std::end(admitted), [&](const char* e) { return extension == e; }))
+        throw ThrownText("Unrecognized file " + request.url);
+
+    auto keepAlive = m_contentLoaderInfo;
+    keepAlive->url = request.url;
+    auto bytes = readLocalFile(request.url);
+    if (!bytes) {
+        IOErrorEvent failure(couldNotOpen(request.url));
+        keepAlive->dispatchEvent(failure);
+        return;
+    }
+    auto picture = decode::decodePicture(*bytes);
+    bytes.reset();
+    if (!picture) {
+        IOErrorEvent failure;
+        keepAlive->dispatchEvent(failure);
+        return;
+    }
+    auto bitmapData = std::make_shared<BitmapData>(picture->width, picture->height, true, std::move(picture->argb));
+    auto bitmap = std::make_shared<Bitmap>(bitmapData);
+    addChild(bitmap);
+    keepAlive->content = bitmap;
+    Event complete(Event::COMPLETE);
+    keepAlive->dispatchEvent(complete);
+}
+
+void URLLoader::load(const URLRequest& request)
+{
+    auto keepAlive = std::static_pointer_cast<URLLoader>(weak_from_this().lock());
+    auto bytes = readLocalFile(request.url);
+    if (!bytes) {
+        IOErrorEvent failure(couldNotOpen(request.url));
+        dispatchEvent(failure);
+        return;
+    }
+    data.assign(bytes->begin(), bytes->end());
+    Event complete(Event::COMPLETE);
+    dispatchEvent(complete);
+}
+
+} // namespace pav

@@ -1,0 +1,143 @@
+#include "platform/net/decode/PictureDecoder.h"
+
+#include "platform/net/decode/DecodeLimits.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+namespace pav::decode {
+
+namespace {
+
+struct MemoryReader {
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    size_t position = 0;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (length > reader->size - reader->position)
+        png_error(png, "unexpected end of data");
+    std::memcpy(out, reader->data + reader->position, length);
+    reader->position += length;
+}
+
+[[noreturn]] void failQuietly(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+// Everything that outlives a longjmp lives here, owned by the caller of the
+// setjmp functions below, so no destructor is ever skipped.
+struct PngReading {
+    MemoryReader reader;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    std::vector<png_bytep> rows;
+    Picture picture;
+
+    ~PngReading() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+// Reads the header and sets up the expansion of every colour type to 8-bit RGBA.
+bool readHeader(PngReading& reading)
+{
+    png_structp png = reading.png;
+    png_infop info = reading.info;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+
+    png_set_read_fn(png, &reading.reader, readFromMemory);
+    png_set_user_limits(png, maxPictureSide, maxPictureSide);
+    png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    png_read_info(png, info);
+
+    const int colourType = png_get_color_type(png, info);
+    const int bitDepth = png_get_bit_depth(png, info);
+    const bool hasTransparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (hasTransparency)
+        png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16)
+        png_set_strip_16(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (!(colourType & PNG_COLOR_MASK_ALPHA) && !hasTransparency)
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    reading.width = png_get_image_width(png, info);
+    reading.height = png_get_image_height(png, info);
+    return png_get_bit_depth(png, info) == 8 && png_get_channels(png, info) == 4
+        && png_get_rowbytes(png, info) == size_t(reading.width) * 4;
+}
+
+// Reads the pixels and the rest of the file, so truncation or a bad CRC anywhere fails.
+bool readPixels(PngReading& reading)
+{
+    png_structp png = reading.png;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+
+    png_read_image(png, reading.rows.data());
+    png_read_end(png, nullptr);
+    return true;
+}
+
+} // namespace
+
+std::optional<Picture> decodePng(const unsigned char* data, size_t size)
+{
+    if (!data || size == 0)
+        return std::nullopt;
+
+    PngReading reading;
+    reading.reader = {data, size, 0};
+    reading.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failQuietly, ignoreWarning);
+    if (!reading.png)
+        return std::nullopt;
+    reading.info = png_create_info_struct(reading.png);
+    if (!reading.info || !readHeader(reading))
+        return std::nullopt;
+
+    if (!fitsPictureLimits(reading.width, reading.height))
+        return std::nullopt;
+    const int width = int(reading.width);
+    const int height = int(reading.height);
+    Picture& picture = reading.picture;
+    if (!allocatePicture(picture, width, height, 0))
+        return std::nullopt;
+    try {
+        reading.rows.resize(size_t(height));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    // libpng writes RGBA bytes straight into the pixel storage; they are packed in place after.
+    auto* bytes = reinterpret_cast<unsigned char*>(picture.argb.data());
+    for (int y = 0; y < height; ++y)
+        reading.rows[size_t(y)] = bytes + size_t(y) * size_t(width) * 4;
+
+    if (!readPixels(reading))
+        return std::nullopt;
+
+    for (size_t i = 0; i < picture.argb.size(); ++i) {
+        const unsigned char* rgba = bytes + i * 4;
+        picture.argb[i] = packArgb(rgba[3], rgba[0], rgba[1], rgba[2]);
+    }
+    return std::move(picture);
+}
+
+} // namespace pav::decode

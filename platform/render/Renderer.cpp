@@ -1,0 +1,220 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/display/Bitmap.h"
+#include "platform/display/Sprite.h"
+#include "platform/text/FontEngine.h"
+#include "platform/text/TextField.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pav::render {
+
+namespace {
+
+// Where an object's own coordinates land on the target: x' = dx + x * sx.
+struct Transform {
+    double dx = 0, dy = 0, sx = 1, sy = 1;
+
+    Transform then(const DisplayObject& child) const
+    {
+        return {dx + child.x() * sx, dy + child.y() * sy, sx * child.scaleX(), sy * child.scaleY()};
+    }
+};
+
+// Target pixels whose centres fall inside a span of target coordinates.
+struct PixelSpan {
+    int first, end;
+};
+
+PixelSpan pixelsCovering(double from, double to, int limit)
+{
+    if (from > to)
+        std::swap(from, to);
+    auto clampToLimit = [limit](double v) { return int(std::clamp(std::floor(v + 0.5), 0.0, double(limit))); };
+    return {clampToLimit(from), clampToLimit(to)};
+}
+
+class Canvas {
+public:
+    explicit Canvas(BitmapData& target) : m_pixels(target.pixels()), m_width(target.width()), m_height(target.height()) {}
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    void blend(int x, int y, uint32_t color, double alpha)
+    {
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height || alpha <= 0)
+            return;
+        uint32_t& dest = m_pixels[size_t(y) * size_t(m_width) + size_t(x)];
+        if (alpha >= 1) {
+            dest = 0xFF000000 | (color & 0xFFFFFF);
+            return;
+        }
+        auto mix = [&](int shift) {
+            double s = (color >> shift) & 0xFF, d = (dest >> shift) & 0xFF;
+            return uint32_t(std::lround(s * alpha + d * (1 - alpha))) << shift;
+        };
+        dest = 0xFF000000 | mix(16) | mix(8) | mix(0);
+    }
+
+    void fill(double x0, double y0, double x1, double y1, uint32_t color, double alpha)
+    {
+        PixelSpan columns = pixelsCovering(x0, x1, m_width), rows = pixelsCovering(y0, y1, m_height);
+        for (int y = rows.first; y < rows.end; ++y)
+            for (int x = columns.first; x < columns.end; ++x)
+                blend(x, y, color, alpha);
+    }
+
+    // A one-pixel outline through the given corners, both edges included.
+    void outline(int left, int top, int right, int bottom, uint32_t color, double alpha)
+    {
+        if (left > right)
+            std::swap(left, right);
+        if (top > bottom)
+            std::swap(top, bottom);
+        int firstColumn = std::max(left, 0), lastColumn = std::min(right, m_width - 1);
+        for (int x = firstColumn; x <= lastColumn; ++x) {
+            blend(x, top, color, alpha);
+            if (bottom != top)
+                blend(x, bottom, color, alpha);
+        }
+        int firstRow = std::max(top + 1, 0), lastRow = std::min(bottom - 1, m_height - 1);
+        for (int y = firstRow; y <= lastRow; ++y) {
+            blend(left, y, color, alpha);
+            if (right != left)
+                blend(right, y, color, alpha);
+        }
+    }
+
+    // Draws a bitmap whose top-left corner lands at (x0, y0), scaled by (sx, sy), taking the
+    // nearest source pixel and blending by its alpha.
+    void drawBitmap(const BitmapData& source, double x0, double y0, double sx, double sy)
+    {
+        if (sx == 0 || sy == 0 || !std::isfinite(sx) || !std::isfinite(sy))
+            return;
+        const int sourceWidth = source.width(), sourceHeight = source.height();
+        PixelSpan columns = pixelsCovering(x0, x0 + sourceWidth * sx, m_width);
+        PixelSpan rows = pixelsCovering(y0, y0 + sourceHeight * sy, m_height);
+        const uint32_t* from = source.pixels();
+        const bool opaque = !source.transparent();
+        std::vector<int> sourceColumns(size_t(std::max(0, columns.end - columns.first)));
+        for (int x = columns.first; x < columns.end; ++x)
+            sourceColumns[size_t(x - columns.first)] = std::clamp(int(std::floor((x + 0.5 - x0) / sx)), 0, sourceWidth - 1);
+        for (int y = rows.first; y < rows.end; ++y) {
+            int sourceY = std::clamp(int(std::floor((y + 0.5 - y0) / sy)), 0, sourceHeight - 1);
+            const uint32_t* sourceRow = from + size_t(sourceY) * size_t(sourceWidth);
+            uint32_t* destRow = m_pixels + size_t(y) * size_t(m_width);
+            for (int x = columns.first; x < columns.end; ++x) {
+                uint32_t pixel = sourceRow[sourceColumns[size_t(x - columns.first)]];
+                uint32_t alpha = opaque ? 255 : pixel >> 24;
+                if (alpha == 255)
+                    destRow[x] = pixel | 0xFF000000;
+                else if (alpha != 0)
+                    blend(x, y, pixel, alpha / 255.0);
+            }
+        }
+    }
+
+private:
+    uint32_t* m_pixels;
+    int m_width;
+    int m_height;
+};
+
+int toPixel(double coordinate)
+{
+    return int(std::floor(coordinate + 0.5));
+}
+
+void drawGraphics(Canvas& canvas, const Graphics& graphics, const Transform& t)
+{
+    for (const auto& command : graphics.commands()) {
+        const Rectangle& r = command.rect;
+        double x0 = t.dx + r.x * t.sx, x1 = t.dx + r.right() * t.sx;
+        double y0 = t.dy + r.y * t.sy, y1 = t.dy + r.bottom() * t.sy;
+        if (command.stroke)
+            canvas.outline(toPixel(x0 - 0.5), toPixel(y0 - 0.5), toPixel(x1 - 0.5), toPixel(y1 - 0.5), command.stroke->color,
+                           command.stroke->alpha);
+        else
+            canvas.fill(x0, y0, x1, y1, command.fillColor, command.fillAlpha);
+    }
+}
+
+void drawTextField(Canvas& canvas, const TextField& field, const Transform& t, bool focused)
+{
+    Rectangle box = field.localBounds();
+    if (field.background)
+        canvas.fill(t.dx, t.dy, t.dx + box.width * t.sx, t.dy + box.height * t.sy, field.backgroundColor, 1);
+
+    const auto& lines = field.lines();
+    const double lineHeight = field.lineHeight();
+    const std::string& text = field.text();
+    // Only the lines that can reach the target are drawn, so long lists stay cheap.
+    int firstLine = 0, lastLine = int(lines.size()) - 1;
+    if (lineHeight > 0 && t.sy > 0) {
+        firstLine = std::max(0, int(std::floor((-t.dy / t.sy - TextField::gutter) / lineHeight)) - 1);
+        lastLine = std::min(lastLine, int(std::ceil(((canvas.height() - t.dy) / t.sy - TextField::gutter) / lineHeight)) + 1);
+    }
+    for (int i = firstLine; i <= lastLine; ++i) {
+        const auto& line = lines[size_t(i)];
+        if (line.length == 0)
+            continue;
+        auto image = text::renderLine(field.fontName(), field.fontSize(), field.textColor(), text.substr(line.start, line.length));
+        if (image)
+            canvas.drawBitmap(*image, t.dx + TextField::gutter * t.sx, t.dy + (TextField::gutter + i * lineHeight) * t.sy, t.sx, t.sy);
+    }
+
+    if (field.border()) {
+        int left = toPixel(t.dx), top = toPixel(t.dy);
+        int right = toPixel(t.dx + box.width * t.sx) - 1, bottom = toPixel(t.dy + box.height * t.sy) - 1;
+        canvas.outline(left, top, right, bottom, field.borderColor(), 1);
+    }
+    if (focused && field.type() == TextFieldType::INPUT) {
+        Point caret = field.caretPosition();
+        double x = t.dx + caret.x * t.sx, y = t.dy + caret.y * t.sy;
+        canvas.fill(x, y, x + 1, y + lineHeight * t.sy, field.textColor(), 1);
+    }
+}
+
+void drawObject(Canvas& canvas, const DisplayObject& object, const Transform& t, const InteractiveObject* focus)
+{
+    if (!object.visible())
+        return;
+    if (auto* bitmap = dynamic_cast<const Bitmap*>(&object)) {
+        const auto& data = bitmap->bitmapData();
+        if (data && !data->disposed())
+            canvas.drawBitmap(*data, t.dx, t.dy, t.sx, t.sy);
+        return;
+    }
+    if (auto* field = dynamic_cast<const TextField*>(&object)) {
+        drawTextField(canvas, *field, t, field == focus);
+        return;
+    }
+    if (auto* sprite = dynamic_cast<const Sprite*>(&object))
+        drawGraphics(canvas, sprite->graphics(), t);
+    if (auto* container = dynamic_cast<const DisplayObjectContainer*>(&object)) {
+        for (const auto& child : container->children())
+            drawObject(canvas, *child, t.then(*child), focus);
+    }
+}
+
+} // namespace
+
+void renderStage(const Stage& stage, BitmapData& target)
+{
+    target.fillRect(target.rect(), 0xFF000000 | stage.opaqueBackground.value_or(0xFFFFFF));
+    Canvas canvas(target);
+    auto focus = stage.focus();
+    for (const auto& child : stage.children())
+        drawObject(canvas, *child, Transform{}.then(*child), focus.get());
+}
+
+BitmapDataPtr renderStage(const Stage& stage)
+{
+    auto target = std::make_shared<BitmapData>(std::max(1, stage.stageWidth()), std::max(1, stage.stageHeight()), false, 0xFFFFFFFF);
+    renderStage(stage, *target);
+    return target;
+}
+
+} // namespace pav::render

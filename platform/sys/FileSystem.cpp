@@ -1,0 +1,256 @@
+#include "platform/sys/FileSystem.h"
+
+#include "platform/core/Error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace pav::sys {
+
+namespace {
+
+// strerror's text, without strerror's shared buffer.
+std::string reason(int error)
+{
+    return std::generic_category().message(error);
+}
+
+[[noreturn]] void throwWriteError(const std::string& path, int error)
+{
+    throw Error("Could not write file \"" + path + "\": " + reason(error));
+}
+
+// Closes a descriptor on every path out of a scope unless released.
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : m_fd(fd) {}
+    ~FileHandle()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    int get() const { return m_fd; }
+    // Closes now and reports close's own failure (errno set), which may be a delayed write error.
+    bool close()
+    {
+        int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool writeAll(int fd, const unsigned char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+mode_t currentUmask()
+{
+    // umask() cannot be read without being set, which would race with other threads.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+    }
+    return 022;
+}
+
+void syncFolderBestEffort(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+std::string currentDirectory()
+{
+    std::string buffer(256, '\0');
+    while (true) {
+        if (::getcwd(buffer.data(), buffer.size()))
+            return std::string(buffer.c_str());
+        if (errno != ERANGE)
+            throw Error("Could not read the current directory: " + reason(errno));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+void setCurrentDirectory(const std::string& path)
+{
+    if (::chdir(path.c_str()) != 0)
+        throw Error("Could not change directory to \"" + path + "\": " + reason(errno));
+}
+
+std::string executablePath()
+{
+    std::string buffer(256, '\0');
+    while (true) {
+        ssize_t size = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (size < 0)
+            throw Error("Could not find the executable: " + reason(errno));
+        // A full buffer may mean a cut-off path.
+        if (static_cast<size_t>(size) < buffer.size()) {
+            buffer.resize(static_cast<size_t>(size));
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string folderPart(const std::string& path)
+{
+    auto separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+std::vector<std::string> listFolder(const std::string& path)
+{
+    DIR* folder = ::opendir(path.c_str());
+    if (!folder)
+        throw Error("Could not list folder \"" + path + "\": " + reason(errno));
+    std::vector<std::string> names;
+    while (true) {
+        errno = 0;
+        dirent* entry = ::readdir(folder);
+        if (!entry)
+            break;
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(std::move(name));
+    }
+    int error = errno;
+    ::closedir(folder);
+    if (error != 0)
+        throw Error("Could not list folder \"" + path + "\": " + reason(error));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::vector<unsigned char> readFile(const std::string& path)
+{
+    auto fail = [&]() -> Error { return Error("Could not open file \"" + path + "\""); };
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        throw fail();
+    struct stat info;
+    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode))
+        throw fail();
+    // The size is a hint only: files under /proc report 0, and a file may change while read.
+    size_t hint = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+    std::vector<unsigned char> contents(hint > 0 ? hint + 1 : 65536);
+    size_t used = 0;
+    while (true) {
+        if (used == contents.size())
+            contents.resize(contents.size() * 2);
+        ssize_t got = ::read(file.get(), contents.data() + used, contents.size() - used);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw fail();
+        }
+        if (got == 0)
+            break;
+        used += static_cast<size_t>(got);
+    }
+    contents.resize(used);
+    return contents;
+}
+
+void writeFile(const std::string& path, const unsigned char* data, size_t size)
+{
+    FileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (file.get() < 0)
+        throwWriteError(path, errno);
+    if (!writeAll(file.get(), data, size))
+        throwWriteError(path, errno);
+    if (!file.close())
+        throwWriteError(path, errno);
+}
+
+void writeFile(const std::string& path, const std::string& contents)
+{
+    writeFile(path, reinterpret_cast<const unsigned char*>(contents.data()), contents.size());
+}
+
+void replaceFile(const std::string& path, const unsigned char* data, size_t size)
+{
+    // Only "/" separates folders here; the temporary must sit on the target's file system.
+    auto slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        throwWriteError(path, EISDIR);
+
+    // Cut long names so the hidden temporary still fits a folder entry.
+    std::string temporary = folder + "/." + name.substr(0, 200) + ".tmp-XXXXXX";
+    FileHandle file(::mkstemp(temporary.data()));
+    if (file.get() < 0)
+        throwWriteError(path, errno);
+
+    auto failAndClean = [&](int error) {
+        ::unlink(temporary.c_str());
+        throwWriteError(path, error);
+    };
+
+    struct stat target;
+    mode_t mode = ::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)
+                      ? (target.st_mode & 07777)
+                      : (0644 & ~currentUmask());
+    if (::fchmod(file.get(), mode) != 0)
+        failAndClean(errno);
+    if (!writeAll(file.get(), data, size))
+        failAndClean(errno);
+    if (::fsync(file.get()) != 0)
+        failAndClean(errno);
+    if (!file.close())
+        failAndClean(errno);
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        failAndClean(errno);
+    syncFolderBestEffort(folder);
+}
+
+void replaceFile(const std::string& path, const std::string& contents)
+{
+    replaceFile(path, reinterpret_cast<const unsigned char*>(contents.data()), contents.size());
+}
+
+} // namespace pav::sys

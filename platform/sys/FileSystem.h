@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pav::sys {
+
+// The process's current working directory; raises Error when it cannot be read.
+std::string currentDirectory();
+// Sets the working directory; raises Error "Could not change directory to \"PATH\": REASON".
+void setCurrentDirectory(const std::string& path);
+// The full path of the running executable; raises Error when it cannot be found.
+std::string executablePath();
+// The text before the last "/" or "\" of a path, or "" when it holds neither.
+std::string folderPart(const std::string& path);
+
+// The names of a folder's entries without "." and "..", sorted by byte value; raises
+// Error "Could not list folder \"PATH\": REASON" when the folder cannot be read.
+std::vector<std::string> listFolder(const std::string& path);
+// Whether the path names a folder (following symbolic links); false for anything unreadable.
+bool isFolder(const std::string& path);
+bool exists(const std::string& path);
+
+// Reads a whole file; raises Error "Could not open file \"PATH\"" when it cannot be opened
+// or read.
+std::vector<unsigned char> readFile(const std::string& path);
+
+// Opens, writes and closes a file in one go, replacing its contents ("w" for text, "wb" for
+// bytes; on this platform both store the bytes as given). Raises Error "Could not write
+// file \"PATH\": REASON" on any failure of open, write or close.
+void writeFile(const std::string& path, const std::string& contents);
+void writeFile(const std::string& path, const unsigned char* data, size_t size);
+
+// Replaces a file whole: writes a temporary file in the same folder, flushes it to disk and
+// renames it over the target. On any failure the temporary file is removed, the old file is
+// left untouched, and Error "Could not write file \"PATH\": REASON" is raised.
+void replaceFile(const std::string& path, const unsigned char* data, size_t size);
+void replaceFile(const std::string& path, const std::string& contents);
+
+} // namespace pav::sys

@@ -1,0 +1,17 @@
+#include "platform/core/Error.h"
+#include "platform/sys/Console.h"
+#include "platform/sys/MessageBox.h"
+#include "shell/ApplicationMain.h"
+
+// The program ignores its command line, and ends with status 0 however it ends.
+int main(int, char**)
+{
+    pav::sys::connectStandardStreams();
+    try {
+        ApplicationMain::initializeClasses();
+        ApplicationMain::main();
+    } catch (...) {
+        pav::sys::showMessageBox("Error", pav::thrownToText(std::current_exception()));
+    }
+    return 0;
+}

@@ -1,0 +1,268 @@
+#include "platform/core/Error.h"
+#include "platform/sys/FileSystem.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+namespace sys = pav::sys;
+
+namespace {
+
+std::string errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const pav::Error& error) {
+        return error.message;
+    }
+    return "(no error)";
+}
+
+std::vector<unsigned char> bytesOf(const std::string& text)
+{
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    std::string file(const std::string& name) const { return m_dir.file(name); }
+    const fs::path& dir() const { return m_dir.path(); }
+    std::vector<std::string> entries() const { return sys::listFolder(dir().string()); }
+
+private:
+    pav::test::TempDir m_dir;
+};
+
+TEST(FolderPart, TakesTheTextBeforeTheLastSeparator)
+{
+    struct Case {
+        std::string path, expected;
+    } cases[] = {
+        {"a/b/c.txt", "a/b"},
+        {"a\\b\\c.txt", "a\\b"},
+        {"a/b\\c", "a/b"},
+        {"a\\b/c", "a\\b"},
+        {"/top", ""},
+        {"folder/", "folder"},
+        {"name", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(sys::folderPart(c.path), c.expected);
+    }
+}
+
+TEST_F(FileSystemTest, ListFolderSortsByByteValueWithoutDotEntries)
+{
+    for (const char* name : {"b", "B", "a", "_x", "a.txt", "10", "9", ".hidden", "\xC3\xA9"})
+        pav::test::writeFileText(file(name), "");
+    fs::create_directory(dir() / "sub");
+    EXPECT_EQ(entries(), (std::vector<std::string>{".hidden", "10", "9", "B", "_x", "a", "a.txt", "b", "sub",
+                                                   "\xC3\xA9"}));
+}
+
+TEST_F(FileSystemTest, ListFolderOfEmptyAndMissingFolders)
+{
+    EXPECT_TRUE(entries().empty());
+    std::string missing = file("missing");
+    EXPECT_EQ(errorOf([&] { sys::listFolder(missing); }),
+              "Could not list folder \"" + missing + "\": No such file or directory");
+    pav::test::writeFileText(file("plain"), "x");
+    EXPECT_EQ(errorOf([&] { sys::listFolder(file("plain")); }),
+              "Could not list folder \"" + file("plain") + "\": Not a directory");
+}
+
+TEST_F(FileSystemTest, IsFolderAndExistsFollowLinks)
+{
+    pav::test::writeFileText(file("file"), "x");
+    fs::create_directory(dir() / "folder");
+    fs::create_directory_symlink(dir() / "folder", dir() / "link-to-folder");
+    fs::create_symlink(dir() / "file", dir() / "link-to-file");
+    fs::create_symlink(dir() / "loop-a", dir() / "loop-b");
+    fs::create_symlink(dir() / "loop-b", dir() / "loop-a");
+    fs::create_symlink(dir() / "nowhere", dir() / "dangling");
+
+    struct Case {
+        std::string name;
+        bool folder, exists;
+    } cases[] = {
+        {"file", false, true},
+        {"folder", true, true},
+        {"link-to-folder", true, true},
+        {"link-to-file", false, true},
+        {"loop-a", false, false},
+        {"dangling", false, false},
+        {"missing", false, false},
+        {"file/inside", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sys::isFolder(file(c.name)), c.folder);
+        EXPECT_EQ(sys::exists(file(c.name)), c.exists);
+    }
+}
+
+TEST_F(FileSystemTest, ReadFileReturnsTheWholeFile)
+{
+    std::vector<unsigned char> data(200000);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i * 31 + 7);
+    pav::test::writeFileBytes(file("data"), data);
+    EXPECT_EQ(sys::readFile(file("data")), data);
+    pav::test::writeFileText(file("empty"), "");
+    EXPECT_TRUE(sys::readFile(file("empty")).empty());
+}
+
+TEST_F(FileSystemTest, ReadFileReadsFilesThatReportNoSize)
+{
+    auto status = sys::readFile("/proc/self/status");
+    std::string text(status.begin(), status.end());
+    EXPECT_NE(text.find("Name:"), std::string::npos);
+}
+
+TEST_F(FileSystemTest, ReadFileFailsWithTheExactText)
+{
+    fs::create_directory(dir() / "folder");
+    for (const auto& path : {file("missing"), file("folder"), file("missing/child")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(errorOf([&] { sys::readFile(path); }), "Could not open file \"" + path + "\"");
+    }
+}
+
+TEST_F(FileSystemTest, WriteFileCreatesAndTruncates)
+{
+    sys::writeFile(file("out"), std::string("a longer first content"));
+    sys::writeFile(file("out"), std::string("short"));
+    EXPECT_EQ(pav::test::readFileText(file("out")), "short");
+    const unsigned char raw[] = {0, 1, 0xFF, '\n', '\r'};
+    sys::writeFile(file("raw"), raw, sizeof raw);
+    EXPECT_EQ(pav::test::readFileBytes(file("raw")), std::vector<unsigned char>(raw, raw + sizeof raw));
+    sys::writeFile(file("out"), std::string());
+    EXPECT_TRUE(pav::test::readFileBytes(file("out")).empty());
+}
+
+TEST_F(FileSystemTest, WriteFileFailuresRaiseWithTheReason)
+{
+    // Running as root ignores permission bits, so the failures come from the path itself.
+    pav::test::writeFileText(file("plain"), "keep");
+    fs::create_directory(dir() / "folder");
+    struct Case {
+        std::string path, reason;
+    } cases[] = {
+        {file("plain") + "/child", "Not a directory"},
+        {file("missing") + "/child", "No such file or directory"},
+        {file("folder"), "Is a directory"},
+        {"/dev/full", "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(errorOf([&] { sys::writeFile(c.path, std::string("data")); }),
+                  "Could not write file \"" + c.path + "\": " + c.reason);
+    }
+    EXPECT_EQ(pav::test::readFileText(file("plain")), "keep");
+    EXPECT_TRUE(sys::isFolder(file("folder")));
+}
+
+TEST_F(FileSystemTest, ReplaceFileReplacesWholeAndLeavesNoTemporary)
+{
+    pav::test::writeFileText(file("target"), "an old and rather longer content");
+    sys::replaceFile(file("target"), std::string("new"));
+    EXPECT_EQ(pav::test::readFileText(file("target")), "new");
+    auto made = bytesOf("made");
+    sys::replaceFile(file("fresh"), made.data(), made.size());
+    EXPECT_EQ(pav::test::readFileText(file("fresh")), "made");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"fresh", "target"}));
+}
+
+TEST_F(FileSystemTest, ReplaceFileKeepsTheModeOfTheTarget)
+{
+    pav::test::writeFileText(file("script"), "old");
+    fs::permissions(file("script"), fs::perms(0751));
+    sys::replaceFile(file("script"), std::string("new"));
+    EXPECT_EQ(fs::status(file("script")).permissions(), fs::perms(0751));
+
+    sys::replaceFile(file("created"), std::string("x"));
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(fs::status(file("created")).permissions()), 0644 & ~mask);
+}
+
+TEST_F(FileSystemTest, ReplaceFileWithoutFolderPartUsesTheWorkingDirectory)
+{
+    pav::test::ScopedWorkingDirectory here(dir());
+    sys::replaceFile("plain-name", std::string("here"));
+    EXPECT_EQ(pav::test::readFileText(file("plain-name")), "here");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"plain-name"}));
+}
+
+TEST_F(FileSystemTest, ReplaceFileWithAVeryLongNameStillWorks)
+{
+    std::string name(250, 'n');
+    sys::replaceFile(file(name), std::string("long"));
+    EXPECT_EQ(pav::test::readFileText(file(name)), "long");
+    EXPECT_EQ(entries(), (std::vector<std::string>{name}));
+}
+
+TEST_F(FileSystemTest, ReplaceFileFailureLeavesTheOldTargetAndNoTemporary)
+{
+    // A non-empty folder cannot be renamed over, so the failure comes after the temporary exists.
+    fs::create_directory(dir() / "busy");
+    pav::test::writeFileText(file("busy/inside"), "keep");
+    std::string target = file("busy");
+    EXPECT_EQ(errorOf([&] { sys::replaceFile(target, std::string("new")); }),
+              "Could not write file \"" + target + "\": Is a directory");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"busy"}));
+    EXPECT_EQ(pav::test::readFileText(file("busy/inside")), "keep");
+
+    std::string inMissing = file("missing/target");
+    EXPECT_EQ(errorOf([&] { sys::replaceFile(inMissing, std::string("new")); }),
+              "Could not write file \"" + inMissing + "\": No such file or directory");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"busy"}));
+}
+
+TEST_F(FileSystemTest, WorkingDirectoryFollowsChanges)
+{
+    std::string before = sys::currentDirectory();
+    {
+        pav::test::ScopedWorkingDirectory restore(before);
+        sys::setCurrentDirectory(dir().string());
+        EXPECT_EQ(sys::currentDirectory(), fs::canonical(dir()).string());
+        std::string missing = file("missing");
+        EXPECT_EQ(errorOf([&] { sys::setCurrentDirectory(missing); }),
+                  "Could not change directory to \"" + missing + "\": No such file or directory");
+        EXPECT_EQ(sys::currentDirectory(), fs::canonical(dir()).string());
+    }
+    EXPECT_EQ(sys::currentDirectory(), before);
+}
+
+TEST_F(FileSystemTest, CurrentDirectoryReadsLongPaths)
+{
+    // Deeper than the first buffer that a fixed-size read would use.
+    fs::path deep = dir();
+    for (int i = 0; i < 12; ++i)
+        deep /= std::string(100, char('a' + i));
+    fs::create_directories(deep);
+    pav::test::ScopedWorkingDirectory here(deep);
+    EXPECT_EQ(sys::currentDirectory(), fs::canonical(deep).string());
+}
+
+TEST(ExecutablePath, NamesThisRunningProgram)
+{
+    std::string path = sys::executablePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path[0], '/');
+    EXPECT_TRUE(sys::exists(path));
+    EXPECT_FALSE(sys::isFolder(path));
+    EXPECT_TRUE(sys::isFolder(sys::folderPart(path)));
+    struct stat self, named;
+    ASSERT_EQ(::stat("/proc/self/exe", &self), 0);
+    ASSERT_EQ(::stat(path.c_str(), &named), 0);
+    EXPECT_EQ(self.st_ino, named.st_ino);
+}
+
+} // namespace
