@@ -1,11 +1,14 @@
 #include "optimizer/Main.h"
 
 #include "optimizer/MainTrace.h"
+#include "platform/core/Error.h"
 #include "platform/core/NumberText.h"
 #include "platform/display/Stage.h"
 #include "platform/net/LoaderInfo.h"
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 using namespace pav;
 
@@ -18,6 +21,13 @@ bool hasMapImageExtension(const std::string& name)
         return false;
     std::string extension = name.substr(dot + 1);
     return extension == "png" || extension == "jpg" || extension == "bmp";
+}
+
+BitmapDataPtr newTileset(int64_t width, int64_t height)
+{
+    if (height > INT32_MAX)
+        throw Error("Invalid BitmapData");
+    return std::make_shared<BitmapData>(int(width), int(height), true, 0);
 }
 
 BitmapDataPtr loadedPicture(Event* event)
@@ -89,24 +99,27 @@ void Main::OnProcessTiles(Event*)
     }
     const Point origin{0, 0};
     Rectangle cut{0, 0, double(ts), double(ts)};
-    BitmapData tile(ts, ts, true, 0);
 
     const int64_t y = m_processTiles_y;
     BitmapData& source = *m_processTiles_bmp;
     if (y + ts <= source.height()) {
         cut.y = double(y);
+        // The working tile exists only for a row with a cell, so it always fits in the image.
+        std::optional<BitmapData> tile;
+        if (ts <= source.width())
+            tile.emplace(ts, ts, true, 0);
         for (int64_t x = 0; x + ts <= source.width(); x += ts) {
             cut.x = double(x);
-            tile.copyPixels(source, cut, origin, nullptr, nullptr, false);
+            tile->copyPixels(source, cut, origin, nullptr, nullptr, false);
             bool found = false;
             for (const auto& entry : *m_uniqueTilesArray) {
-                if (CompareBitmapData(*entry, tile) == 0) {
+                if (CompareBitmapData(*entry, *tile) == 0) {
                     found = true;
                     break;
                 }
             }
             if (!found)
-                m_uniqueTilesArray->push_back(tile.clone());
+                m_uniqueTilesArray->push_back(tile->clone());
         }
         m_processTiles_y += ts;
         const int percent = int(std::floor(double(m_processTiles_y) / double(source.height() + int64_t(ts)) * 100.0));
@@ -127,7 +140,14 @@ void Main::OnProcessTiles(Event*)
             w = n * ts;
         const int64_t cols = w / ts;
         const int64_t rows = (n + cols - 1) / cols;
-        auto tileset = std::make_shared<BitmapData>(int(w), int(rows * ts), true, 0);
+        BitmapDataPtr tileset;
+        try {
+            tileset = newTileset(w, rows * ts);
+        } catch (const Error& error) {
+            // Too large a tileset (a tile size raised mid-job): stop, the shown tileset stays.
+            StopJob(error.message);
+            return;
+        }
         if (m_uniqueTilesBmp) {
             m_uniqueTilesBmp->setBitmapData(tileset);
         } else {

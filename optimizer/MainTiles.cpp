@@ -38,13 +38,14 @@ void Main::LoadUniqueTilesIntoProcessTiles()
         m_uniqueTilesArray = std::make_shared<std::vector<BitmapDataPtr>>();
     }
 
+    // A tileset without a whole tile leaves the list empty; the comparison tile is made only
+    // when there is a cell, so a tile size far beyond the tileset costs no giant bitmap.
+    const auto& source = m_uniqueTilesBmp->bitmapData();
+    if (!source || ts > source->height() || ts > source->width())
+        return;
     Rectangle cut{0, 0, double(ts), double(ts)};
     const Point origin{0, 0};
     const BitmapData transparentTile(ts, ts, true, 0);
-
-    const auto& source = m_uniqueTilesBmp->bitmapData();
-    if (!source || ts > source->height())
-        return;
     bool transparentKept = false;
     for (int64_t y = 0; y + ts <= source->height(); y += ts) {
         for (int64_t x = 0; x + ts <= source->width(); x += ts) {

@@ -17,7 +17,9 @@ std::vector<std::vector<std::string>> splitMapText(const std::string& text)
             break;
         start = end + 1;
     }
-    if (lines.size() > 1 && lines.back().empty())
+    // Also when it is the only line: an empty text is a map without rows, as the export
+    // writes it for an image lower than one tile.
+    if (lines.back().empty())
         lines.pop_back();
 
     std::vector<std::vector<std::string>> rows;

@@ -26,6 +26,13 @@ bool& initialized()
     return done;
 }
 
+// Pictures by id; they belong to the bound manifest.
+std::map<std::string, BitmapDataPtr>& bitmapCache()
+{
+    static std::map<std::string, BitmapDataPtr> cache;
+    return cache;
+}
+
 // The path of an id when the manifest lists it with one of the kinds; empty otherwise.
 std::optional<std::string> pathOf(const std::string& id, std::initializer_list<AssetType> kinds)
 {
@@ -76,6 +83,7 @@ void Assets::bindManifest(AssetManifest bound)
 {
     manifest() = std::move(bound);
     initialized() = false;
+    bitmapCache().clear();
 }
 
 void Assets::ensureInitialized()
@@ -121,7 +129,7 @@ ByteArrayPtr Assets::getBytes(const std::string& id)
 
 BitmapDataPtr Assets::getBitmapData(const std::string& id, bool useCache)
 {
-    static std::map<std::string, BitmapDataPtr> cache;
+    auto& cache = bitmapCache();
     auto path = pathOf(id, {AssetType::IMAGE});
     if (!path) {
         PAV_TRACE("There is no BitmapData asset with an ID of \"" + id + "\"");

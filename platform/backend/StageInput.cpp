@@ -5,6 +5,7 @@
 #include "platform/display/Sprite.h"
 
 #include <cmath>
+#include <vector>
 
 namespace pav {
 
@@ -56,16 +57,17 @@ Hit hitObject(const DisplayObject& object, Point p)
         return {};
     }
     if (auto* container = dynamic_cast<const DisplayObjectContainer*>(&object)) {
-        if (container->mouseChildren()) {
-            const auto& children = container->children();
-            for (auto it = children.rbegin(); it != children.rend(); ++it) {
-                Hit hit = hitObject(**it, local);
-                if (hit.hit) {
-                    if (!hit.target && receives)
-                        hit.target = self;
-                    return hit;
-                }
-            }
+        const auto& children = container->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            Hit hit = hitObject(**it, local);
+            if (!hit.hit)
+                continue;
+            // Without mouseChildren the container takes its children's hits as its own.
+            if (!container->mouseChildren())
+                hit.target = receives ? self : nullptr;
+            else if (!hit.target && receives)
+                hit.target = self;
+            return hit;
         }
         auto* sprite = dynamic_cast<const Sprite*>(&object);
         if (receives && sprite && graphicsContain(sprite->graphics(), local))
@@ -86,8 +88,10 @@ std::shared_ptr<InteractiveObject> hitTest(const Stage& stage, Point stagePoint)
     const auto& children = stage.children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         Hit hit = hitObject(**it, stagePoint);
-        if (hit.hit && hit.target)
-            return sharedTarget(hit.target);
+        // What is hit without an interactive owner below the stage, a bitmap for one,
+        // still covers what lies under it.
+        if (hit.hit)
+            return sharedTarget(hit.target ? hit.target : const_cast<Stage*>(&stage));
     }
     return sharedTarget(const_cast<Stage*>(&stage));
 }
@@ -177,10 +181,29 @@ void StageInput::resize(int width, int height)
     guarded([&] { m_stage->resize(width, height); });
 }
 
+namespace {
+
+void collectDisplayList(const DisplayObjectPtr& object, std::vector<DisplayObjectPtr>& into)
+{
+    into.push_back(object);
+    if (auto* container = dynamic_cast<const DisplayObjectContainer*>(object.get())) {
+        for (const auto& child : container->children())
+            collectDisplayList(child, into);
+    }
+}
+
+} // namespace
+
 void StageInput::enterFrame()
 {
-    Event event(Event::ENTER_FRAME);
-    guarded([&] { m_stage->dispatchEvent(event); });
+    // Every object on the stage gets the frame, at target only; the list is taken first so
+    // that listeners may change the display list.
+    std::vector<DisplayObjectPtr> objects;
+    collectDisplayList(m_stage, objects);
+    for (const auto& object : objects) {
+        Event event(Event::ENTER_FRAME);
+        guarded([&] { object->EventDispatcher::dispatchEvent(event); });
+    }
 }
 
 } // namespace pav

@@ -19,6 +19,16 @@ void checkSize(int width, int height)
         throw Error("Invalid BitmapData");
 }
 
+// The pixel edge at or before a coordinate, held to 0..limit; 0 for NaN.
+int pixelEdge(double coordinate, int limit)
+{
+    if (!(coordinate > 0))
+        return 0;
+    if (coordinate >= double(limit))
+        return limit;
+    return int(std::floor(coordinate));
+}
+
 uint32_t blendOver(uint32_t source, uint32_t dest)
 {
     uint32_t sa = source >> 24;
@@ -111,11 +121,13 @@ void BitmapData::setPixel32(int x, int y, uint32_t color)
 void BitmapData::fillRect(const Rectangle& area, uint32_t color)
 {
     checkUsable();
-    int left = std::max(0, int(std::floor(area.x))), top = std::max(0, int(std::floor(area.y)));
-    int right = std::min(m_width, int(std::floor(area.right()))), bottom = std::min(m_height, int(std::floor(area.bottom())));
+    int left = pixelEdge(area.x, m_width), top = pixelEdge(area.y, m_height);
+    int right = pixelEdge(area.right(), m_width), bottom = pixelEdge(area.bottom(), m_height);
+    if (right <= left || bottom <= top)
+        return;
     uint32_t value = m_transparent ? color : (color | 0xFF000000);
     for (int y = top; y < bottom; ++y)
-        std::fill_n(&m_pixels[size_t(y) * size_t(m_width) + size_t(left)], std::max(0, right - left), value);
+        std::fill_n(m_pixels.begin() + ptrdiff_t(size_t(y) * size_t(m_width) + size_t(left)), right - left, value);
     invalidateDisplay();
 }
 
@@ -126,33 +138,44 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     source.checkUsable();
     if (alphaBitmapData)
         throw Error("copyPixels with an alpha bitmap is not supported");
-    // Whole pixels only: positions are truncated the way integer coordinates are.
-    auto whole = [](double value) { return std::isfinite(value) ? int64_t(std::floor(value)) : int64_t(0); };
-    int64_t sx = whole(sourceRect.x), sy = whole(sourceRect.y);
-    int64_t w = whole(sourceRect.width), h = whole(sourceRect.height);
-    int64_t dx = whole(destPoint.x), dy = whole(destPoint.y);
+    // Whole pixels only: positions are truncated the way integer coordinates are. The
+    // clipping runs on doubles so that huge values cannot overflow; what is left after it
+    // lies inside both bitmaps.
+    auto whole = [](double value) { return std::isfinite(value) ? std::floor(value) : 0.0; };
+    double sx = whole(sourceRect.x), sy = whole(sourceRect.y);
+    double w = whole(sourceRect.width), h = whole(sourceRect.height);
+    double dx = whole(destPoint.x), dy = whole(destPoint.y);
     // Clip to the source.
     if (sx < 0) { dx -= sx; w += sx; sx = 0; }
     if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-    w = std::min(w, int64_t(source.m_width) - sx);
-    h = std::min(h, int64_t(source.m_height) - sy);
+    w = std::min(w, double(source.m_width) - sx);
+    h = std::min(h, double(source.m_height) - sy);
     // Clip to the destination.
     if (dx < 0) { sx -= dx; w += dx; dx = 0; }
     if (dy < 0) { sy -= dy; h += dy; dy = 0; }
-    w = std::min(w, int64_t(m_width) - dx);
-    h = std::min(h, int64_t(m_height) - dy);
-    if (w <= 0 || h <= 0)
+    w = std::min(w, double(m_width) - dx);
+    h = std::min(h, double(m_height) - dy);
+    if (!(w > 0 && h > 0))
         return;
+    const size_t fromX = size_t(sx), fromY = size_t(sy), toX = size_t(dx), toY = size_t(dy);
+    const size_t columns = size_t(w), rows = size_t(h);
 
     const bool sourceOpaque = !source.m_transparent;
-    for (int64_t row = 0; row < h; ++row) {
-        const uint32_t* from = &source.m_pixels[size_t(sy + row) * size_t(source.m_width) + size_t(sx)];
-        uint32_t* to = &m_pixels[size_t(dy + row) * size_t(m_width) + size_t(dx)];
+    // A copy within one bitmap must not read pixels it has already written.
+    std::vector<uint32_t> ownCopy;
+    const std::vector<uint32_t>* sourcePixels = &source.m_pixels;
+    if (&source == this) {
+        ownCopy = m_pixels;
+        sourcePixels = &ownCopy;
+    }
+    for (size_t row = 0; row < rows; ++row) {
+        const uint32_t* from = sourcePixels->data() + (fromY + row) * size_t(source.m_width) + fromX;
+        uint32_t* to = m_pixels.data() + (toY + row) * size_t(m_width) + toX;
         if (!mergeAlpha && !sourceOpaque && m_transparent) {
-            std::copy_n(from, w, to);
+            std::copy_n(from, columns, to);
             continue;
         }
-        for (int64_t column = 0; column < w; ++column) {
+        for (size_t column = 0; column < columns; ++column) {
             uint32_t pixel = sourceOpaque ? (from[column] | 0xFF000000) : from[column];
             if (mergeAlpha)
                 pixel = blendOver(pixel, to[column]);

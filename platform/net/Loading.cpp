@@ -73,6 +73,9 @@ void Loader::load(const URLRequest& request, const void*)
     }
     auto bitmapData = std::make_shared<BitmapData>(picture->width, picture->height, true, std::move(picture->argb));
     auto bitmap = std::make_shared<Bitmap>(bitmapData);
+    // A new picture replaces the one loaded before.
+    if (keepAlive->content && keepAlive->content->parent() == this)
+        removeChild(keepAlive->content);
     addChild(bitmap);
     keepAlive->content = bitmap;
     Event complete(Event::COMPLETE);

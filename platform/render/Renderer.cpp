@@ -22,6 +22,22 @@ struct Transform {
     }
 };
 
+// The whole number at or below a value, held far outside any target so that huge
+// coordinates convert safely; NaN counts as 0.
+int wholeNumber(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr double limit = double(1 << 30);
+    return int(std::clamp(std::floor(value), -limit, limit));
+}
+
+// The pixel whose centre is nearest to a coordinate (the one to the right on a tie).
+int toPixel(double coordinate)
+{
+    return wholeNumber(coordinate + 0.5);
+}
+
 // Target pixels whose centres fall inside a span of target coordinates.
 struct PixelSpan {
     int first, end;
@@ -31,7 +47,7 @@ PixelSpan pixelsCovering(double from, double to, int limit)
 {
     if (from > to)
         std::swap(from, to);
-    auto clampToLimit = [limit](double v) { return int(std::clamp(std::floor(v + 0.5), 0.0, double(limit))); };
+    auto clampToLimit = [limit](double v) { return std::clamp(toPixel(v), 0, limit); };
     return {clampToLimit(from), clampToLimit(to)};
 }
 
@@ -73,17 +89,28 @@ public:
             std::swap(left, right);
         if (top > bottom)
             std::swap(top, bottom);
-        int firstColumn = std::max(left, 0), lastColumn = std::min(right, m_width - 1);
-        for (int x = firstColumn; x <= lastColumn; ++x) {
-            blend(x, top, color, alpha);
-            if (bottom != top)
-                blend(x, bottom, color, alpha);
-        }
-        int firstRow = std::max(top + 1, 0), lastRow = std::min(bottom - 1, m_height - 1);
+        ring({left, top, right, bottom}, {left + 1, top + 1, right - 1, bottom - 1}, color, alpha);
+    }
+
+    // Inclusive pixel bounds.
+    struct Box {
+        int left, top, right, bottom;
+    };
+
+    // Every pixel of the outer box that is not in the inner one, each blended once.
+    void ring(Box outer, Box inner, uint32_t color, double alpha)
+    {
+        int firstColumn = std::max(outer.left, 0), lastColumn = std::min(outer.right, m_width - 1);
+        int firstRow = std::max(outer.top, 0), lastRow = std::min(outer.bottom, m_height - 1);
         for (int y = firstRow; y <= lastRow; ++y) {
-            blend(left, y, color, alpha);
-            if (right != left)
-                blend(right, y, color, alpha);
+            bool innerRow = y >= inner.top && y <= inner.bottom;
+            for (int x = firstColumn; x <= lastColumn; ++x) {
+                if (innerRow && x >= inner.left && x <= inner.right) {
+                    x = inner.right;
+                    continue;
+                }
+                blend(x, y, color, alpha);
+            }
         }
     }
 
@@ -100,9 +127,9 @@ public:
         const bool opaque = !source.transparent();
         std::vector<int> sourceColumns(size_t(std::max(0, columns.end - columns.first)));
         for (int x = columns.first; x < columns.end; ++x)
-            sourceColumns[size_t(x - columns.first)] = std::clamp(int(std::floor((x + 0.5 - x0) / sx)), 0, sourceWidth - 1);
+            sourceColumns[size_t(x - columns.first)] = std::clamp(wholeNumber((x + 0.5 - x0) / sx), 0, sourceWidth - 1);
         for (int y = rows.first; y < rows.end; ++y) {
-            int sourceY = std::clamp(int(std::floor((y + 0.5 - y0) / sy)), 0, sourceHeight - 1);
+            int sourceY = std::clamp(wholeNumber((y + 0.5 - y0) / sy), 0, sourceHeight - 1);
             const uint32_t* sourceRow = from + size_t(sourceY) * size_t(sourceWidth);
             uint32_t* destRow = m_pixels + size_t(y) * size_t(m_width);
             for (int x = columns.first; x < columns.end; ++x) {
@@ -122,22 +149,27 @@ private:
     int m_height;
 };
 
-int toPixel(double coordinate)
-{
-    return int(std::floor(coordinate + 0.5));
-}
-
 void drawGraphics(Canvas& canvas, const Graphics& graphics, const Transform& t)
 {
     for (const auto& command : graphics.commands()) {
         const Rectangle& r = command.rect;
         double x0 = t.dx + r.x * t.sx, x1 = t.dx + r.right() * t.sx;
         double y0 = t.dy + r.y * t.sy, y1 = t.dy + r.bottom() * t.sy;
-        if (command.stroke)
-            canvas.outline(toPixel(x0 - 0.5), toPixel(y0 - 0.5), toPixel(x1 - 0.5), toPixel(y1 - 0.5), command.stroke->color,
-                           command.stroke->alpha);
-        else
+        if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+            continue;
+        if (!command.stroke) {
             canvas.fill(x0, y0, x1, y1, command.fillColor, command.fillAlpha);
+            continue;
+        }
+        // The line lies across the edges, half inside and half outside, and scales with the
+        // object; a hairline, or a thinner line, still covers one pixel.
+        const double thickness = command.stroke->thickness;
+        const double halfX = thickness > 0 ? std::max(thickness * std::abs(t.sx), 1.0) / 2 : 0.5;
+        const double halfY = thickness > 0 ? std::max(thickness * std::abs(t.sy), 1.0) / 2 : 0.5;
+        const double left = std::min(x0, x1), right = std::max(x0, x1), top = std::min(y0, y1), bottom = std::max(y0, y1);
+        canvas.ring({toPixel(left - halfX), toPixel(top - halfY), toPixel(right + halfX) - 1, toPixel(bottom + halfY) - 1},
+                    {toPixel(left + halfX), toPixel(top + halfY), toPixel(right - halfX) - 1, toPixel(bottom - halfY) - 1},
+                    command.stroke->color, command.stroke->alpha);
     }
 }
 
@@ -153,8 +185,8 @@ void drawTextField(Canvas& canvas, const TextField& field, const Transform& t, b
     // Only the lines that can reach the target are drawn, so long lists stay cheap.
     int firstLine = 0, lastLine = int(lines.size()) - 1;
     if (lineHeight > 0 && t.sy > 0) {
-        firstLine = std::max(0, int(std::floor((-t.dy / t.sy - TextField::gutter) / lineHeight)) - 1);
-        lastLine = std::min(lastLine, int(std::ceil(((canvas.height() - t.dy) / t.sy - TextField::gutter) / lineHeight)) + 1);
+        firstLine = std::max(0, wholeNumber((-t.dy / t.sy - TextField::gutter) / lineHeight) - 1);
+        lastLine = std::min(lastLine, wholeNumber(std::ceil(((canvas.height() - t.dy) / t.sy - TextField::gutter) / lineHeight)) + 1);
     }
     for (int i = firstLine; i <= lastLine; ++i) {
         const auto& line = lines[size_t(i)];
@@ -179,7 +211,8 @@ void drawTextField(Canvas& canvas, const TextField& field, const Transform& t, b
 
 void drawObject(Canvas& canvas, const DisplayObject& object, const Transform& t, const InteractiveObject* focus)
 {
-    if (!object.visible())
+    // An object placed at no real position (NaN or infinite) shows nothing.
+    if (!object.visible() || !std::isfinite(t.dx) || !std::isfinite(t.dy) || !std::isfinite(t.sx) || !std::isfinite(t.sy))
         return;
     if (auto* bitmap = dynamic_cast<const Bitmap*>(&object)) {
         const auto& data = bitmap->bitmapData();

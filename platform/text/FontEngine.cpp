@@ -37,9 +37,25 @@ bool ttfReady()
     return ready;
 }
 
+// The fonts opened so far, by name and size, kept for the program's life and closed at its end.
+struct OpenFonts {
+    std::map<std::pair<std::string, int>, TTF_Font*> byKey;
+
+    ~OpenFonts()
+    {
+        for (auto& entry : byKey) {
+            if (entry.second)
+                TTF_CloseFont(entry.second);
+        }
+        if (TTF_WasInit())
+            TTF_Quit();
+    }
+};
+
 TTF_Font* openFont(const std::string& name, int size)
 {
-    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    static OpenFonts openFonts;
+    auto& fonts = openFonts.byKey;
     auto key = std::make_pair(name, size);
     auto found = fonts.find(key);
     if (found != fonts.end())

@@ -16,14 +16,14 @@ using pav::BitmapData;
 using pav::Point;
 using pav::Rectangle;
 
-// A bitmap whose every pixel is different: 0xAA, then x and y in the colour.
-BitmapData numbered(int width, int height, uint32_t tag = 0x40)
+// A bitmap whose every pixel is different: alpha 0xAA, the tag, x and y in the colour.
+BitmapData numbered(int width, int height, uint32_t tag = 0x40, bool transparent = true)
 {
     std::vector<uint32_t> pixels;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             pixels.push_back(0xAA000000u | (tag << 16) | (uint32_t(x) << 8) | uint32_t(y));
-    return BitmapData(width, height, true, std::move(pixels));
+    return BitmapData(width, height, transparent, std::move(pixels));
 }
 
 // --- Reading and writing pixels ---
@@ -198,14 +198,21 @@ TEST(BitmapDataCopyPixels, OpaqueBitmapsStayOpaqueEitherWay)
     EXPECT_EQ(transparentDest.getPixel32(0, 0), 0xFF123456u);
 }
 
-TEST(BitmapDataCopyPixels, CopyingABitmapOntoItself)
+TEST(BitmapDataCopyPixels, CopyingOverlappingAreasOfOneBitmapReadsTheOldPixels)
 {
-    BitmapData bitmap = numbered(4, 1);
-    const BitmapData before = numbered(4, 1);
-    bitmap.copyPixels(bitmap, {0, 0, 2, 1}, {2, 0});
-    EXPECT_EQ(bitmap.getPixel32(2, 0), before.getPixel32(0, 0));
-    EXPECT_EQ(bitmap.getPixel32(3, 0), before.getPixel32(1, 0));
-    EXPECT_EQ(bitmap.getPixel32(0, 0), before.getPixel32(0, 0));
+    for (bool transparent : {true, false}) {
+        SCOPED_TRACE(transparent ? "transparent" : "opaque");
+        BitmapData bitmap = numbered(3, 3, 0x40, transparent);
+        const BitmapData before = numbered(3, 3, 0x40, transparent);
+        // Down and right by one: each row is read after the row above it was written.
+        bitmap.copyPixels(bitmap, {0, 0, 2, 2}, {1, 1});
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                uint32_t expected = x >= 1 && y >= 1 ? before.getPixel32(x - 1, y - 1) : before.getPixel32(x, y);
+                EXPECT_EQ(bitmap.getPixel32(x, y), expected) << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(BitmapDataCopyPixels, AnAlphaBitmapIsRefused)

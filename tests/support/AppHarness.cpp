@@ -42,7 +42,7 @@ void AppHarness::clickListLine(int line)
 {
     TextField& list = *m_main->m_inputFiles;
     double lineHeight = list.textHeight() / list.numLines();
-    Point at = list.localToGlobal({10, (line + 0.5) * lineHeight});
+    Point at = list.localToGlobal({list.width() / 2, (line + 0.5) * lineHeight});
     m_backend->click(at.x, at.y);
 }
 

@@ -140,6 +140,12 @@ void SdlBackend::run(const WindowSettings& settings, const PackageInfo& package,
         SDL_SetHint(SDL_HINT_APP_NAME, package.file.c_str());
     }
     SdlSession session;
+    // Where no display can be opened SDL falls back to a driver that shows nothing; a window
+    // nobody can see is no window. Such a driver is still used when it is asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && !(requested && *requested) && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0))
+        throw Error("Could not open a window: no display");
     std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window(
         SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
                          settings.height, windowFlags(settings.flags)),

@@ -22,8 +22,14 @@ inline constexpr int maxPictureSide = 1 << 16;
 // truncated or corrupt data, pictures above the size limits. Never throws.
 std::optional<Picture> decodePicture(const std::vector<unsigned char>& bytes);
 
+// Samples as stored: no gamma, 16-bit samples keep their high byte, tRNS becomes alpha.
+// A CRC error in any chunk makes the file undecodable.
 std::optional<Picture> decodePng(const unsigned char* data, size_t size);
+// Opaque RGB; CMYK and YCCK are read as Adobe's inverted inks. Any decoder warning
+// (premature end, corrupt data) makes the stream undecodable.
 std::optional<Picture> decodeJpeg(const unsigned char* data, size_t size);
+// The first frame on a transparent canvas of the screen size, cut off at the screen's
+// edges; its transparent colour gives 0x00000000.
 std::optional<Picture> decodeGif(const unsigned char* data, size_t size);
 
 } // namespace pav::decode

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/display/BitmapData.h"
+
+#include <optional>
+#include <string>
+
+struct _XDisplay;
+
+namespace pav::test {
+
+using XWindowId = unsigned long;
+
+struct WindowGeometry {
+    int x, y, width, height;
+};
+
+// A connection of the test's own to the X server, to look at the program's window from
+// outside as a window manager or a person would, and to ask it to close.
+class XSession {
+public:
+    // Opens the display named by DISPLAY; raises std::runtime_error when it cannot.
+    XSession();
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // The top-level window whose title is exactly the text, if one is mapped.
+    std::optional<XWindowId> findWindow(const std::string& title);
+    std::string title(XWindowId window);
+    // The class hint's name and class, joined by a "/".
+    std::string windowClass(XWindowId window);
+    WindowGeometry geometry(XWindowId window);
+    // Sends the window manager's close request (WM_DELETE_WINDOW), as the title bar's close
+    // button does.
+    void requestClose(XWindowId window);
+    // What the window shows, as an opaque bitmap.
+    BitmapDataPtr capture(XWindowId window);
+
+private:
+    _XDisplay* m_display;
+};
+
+} // namespace pav::test
