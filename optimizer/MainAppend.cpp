@@ -1,5 +1,6 @@
 #include "optimizer/Main.h"
 
+#include "optimizer/JobFiles.h"
 #include "optimizer/MainTrace.h"
 #include "platform/core/Error.h"
 #include "platform/core/NumberText.h"
@@ -14,15 +15,6 @@ using namespace pav;
 
 namespace {
 
-bool hasMapImageExtension(const std::string& name)
-{
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    std::string extension = name.substr(dot + 1);
-    return extension == "png" || extension == "jpg" || extension == "bmp";
-}
-
 BitmapDataPtr newTileset(int64_t width, int64_t height)
 {
     if (height > INT32_MAX)
@@ -30,19 +22,12 @@ BitmapDataPtr newTileset(int64_t width, int64_t height)
     return std::make_shared<BitmapData>(int(width), int(height), true, 0);
 }
 
-BitmapDataPtr loadedPicture(Event* event)
-{
-    auto* info = dynamic_cast<LoaderInfo*>(event->target);
-    auto bitmap = info ? std::dynamic_pointer_cast<Bitmap>(info->content) : nullptr;
-    return bitmap ? bitmap->bitmapData() : nullptr;
-}
-
 } // namespace
 
 void Main::QueueSelectedImages()
 {
     for (const auto& name : m_selectedFiles) {
-        if (hasMapImageExtension(name))
+        if (hasExtension(name, {"png", "jpg", "bmp"}))
             m_loadingFiles.push_back(SelectedFilePath(name));
     }
 }

@@ -1,5 +1,6 @@
 #include "optimizer/Main.h"
 
+#include "optimizer/JobFiles.h"
 #include "optimizer/MainTrace.h"
 #include "optimizer/MapText.h"
 #include "platform/core/Error.h"
@@ -10,23 +11,6 @@
 #include "platform/sys/FileSystem.h"
 
 using namespace pav;
-
-namespace {
-
-bool hasExtension(const std::string& name, std::initializer_list<const char*> extensions)
-{
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    std::string extension = name.substr(dot + 1);
-    for (const char* wanted : extensions) {
-        if (extension == wanted)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 void Main::OnConvertCSVFiles(Event*)
 {
@@ -52,9 +36,7 @@ void Main::OnConvertCSVFiles(Event*)
 void Main::OnConvertCSVLoadImage(Event* event)
 {
     try {
-        auto* info = dynamic_cast<LoaderInfo*>(event->target);
-        auto bitmap = info ? std::dynamic_pointer_cast<Bitmap>(info->content) : nullptr;
-        const BitmapData& image = *bitmap->bitmapData();
+        const BitmapData& image = *loadedPicture(event);
         MAIN_TRACE("creating mapping");
         if (!m_uniqueTilesArray)
             LoadUniqueTilesIntoProcessTiles();

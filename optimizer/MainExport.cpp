@@ -1,5 +1,6 @@
 #include "optimizer/Main.h"
 
+#include "optimizer/JobFiles.h"
 #include "platform/core/Error.h"
 #include "platform/core/NumberText.h"
 #include "platform/display/Stage.h"
@@ -36,9 +37,7 @@ void Main::OnCreateCSVFiles(Event*)
 
 void Main::OnCreateCSVFromImage(Event* event)
 {
-    auto* info = dynamic_cast<LoaderInfo*>(event->target);
-    auto bitmap = info ? std::dynamic_pointer_cast<Bitmap>(info->content) : nullptr;
-    m_processTiles_bmp = bitmap ? bitmap->bitmapData() : nullptr;
+    m_processTiles_bmp = loadedPicture(event);
     m_processTiles_y = 0;
     m_processCsv = "";
     if (!m_uniqueTilesArray)
