@@ -1,7 +1,6 @@
 #include "optimizer/Main.h"
 
 #include "optimizer/JobFiles.h"
-#include "optimizer/MainTrace.h"
 #include "platform/core/Error.h"
 #include "platform/core/NumberText.h"
 #include "platform/display/Stage.h"
@@ -34,11 +33,9 @@ void Main::QueueSelectedImages()
 
 void Main::StopJob(const std::string& message)
 {
-    m_progressLabel->setText("Error: " + message);
-    MAIN_TRACE("Error: " + message);
-    m_loadingFiles.clear();
-    OwnStage()->removeEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessTiles));
-    OwnStage()->removeEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessCSVCreation));
+    // Reported and stopped as a failed load is; the image in work is released as well.
+    ErrorEvent failure(ErrorEvent::ERROR, message);
+    OnError(&failure);
     if (m_processTiles_bmp) {
         m_processTiles_bmp->dispose();
         m_processTiles_bmp = nullptr;
