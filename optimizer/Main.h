@@ -1,5 +1,6 @@
 #pragma once
 
+#include "optimizer/TileIndex.h"
 #include "platform/core/ByteArray.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Sprite.h"
@@ -108,8 +109,13 @@ private:
     int32_t ReadTileSetWidth() const;
     void StopJob(const std::string& message);
     void LoadNextMapFile();
+    // The lowest position in m_uniqueTilesArray whose tile equals `tile`; listEntryFirst
+    // gives the list entry to CompareBitmapData as its first argument.
+    std::optional<size_t> FindUniqueTile(const pav::BitmapData& tile, bool listEntryFirst);
 
     StageAccessor m_stageAccessor = nullptr;
     bool m_loadingMapFiles = false;
     bool m_mapFilePending = false;
+    // Follows m_uniqueTilesArray; cleared by every cut.
+    TileIndex m_uniqueTilesIndex;
 };

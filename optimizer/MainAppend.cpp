@@ -93,14 +93,7 @@ void Main::OnProcessTiles(Event*)
         for (int64_t x = 0; x + ts <= source.width(); x += ts) {
             cut.x = double(x);
             tile->copyPixels(source, cut, origin, nullptr, nullptr, false);
-            bool found = false;
-            for (const auto& entry : *m_uniqueTilesArray) {
-                if (CompareBitmapData(*entry, *tile) == 0) {
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
+            if (!FindUniqueTile(*tile, true))
                 m_uniqueTilesArray->push_back(tile->clone());
         }
         m_processTiles_y += ts;

@@ -54,13 +54,8 @@ void Main::OnConvertCSVLoadImage(Event* event)
                 cut.y = double(r) * ts;
                 tile.copyPixels(image, cut, origin, nullptr, nullptr, false);
                 // Without a tileset every old tile is missing from the list.
-                const size_t n = m_uniqueTilesArray ? m_uniqueTilesArray->size() : 0;
-                for (size_t i = 0; i < n; ++i) {
-                    if (CompareBitmapData(tile, *(*m_uniqueTilesArray)[i]) == 0) {
-                        (*m_processMapping)[size_t(columns) * size_t(r) + size_t(c)] = numberToText(int64_t(i));
-                        break;
-                    }
-                }
+                if (const auto i = FindUniqueTile(tile, false))
+                    (*m_processMapping)[size_t(columns) * size_t(r) + size_t(c)] = numberToText(int64_t(*i));
             }
         }
         LoadNextMapFile();

@@ -61,14 +61,11 @@ void Main::OnProcessCSVCreation(Event*)
                 cut.x = double(x);
                 BitmapData tile(s, s, true, 0);
                 tile.copyPixels(bmp, cut, origin, nullptr, nullptr, false);
-                // Without a tileset the list is empty and every tile is missing.
-                const size_t n = m_uniqueTilesArray ? m_uniqueTilesArray->size() : 0;
-                size_t i = 0;
-                while (i < n && CompareBitmapData(tile, *(*m_uniqueTilesArray)[i]) != 0)
-                    ++i;
-                if (i == n)
+                // Without a tileset there is no list and every tile is missing.
+                const auto i = FindUniqueTile(tile, false);
+                if (!i)
                     throw Error("Tile not found: " + numberToText(cut.x) + "," + numberToText(cut.y));
-                m_processCsv += numberToText(int64_t(i)) + ",";
+                m_processCsv += numberToText(int64_t(*i)) + ",";
             }
             m_processCsv += "\n";
             m_processTiles_y += s;

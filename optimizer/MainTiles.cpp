@@ -34,6 +34,7 @@ void Main::LoadUniqueTilesIntoProcessTiles()
         for (const auto& tile : *m_uniqueTilesArray)
             tile->dispose();
         m_uniqueTilesArray->clear();
+        m_uniqueTilesIndex.clear();
     } else {
         m_uniqueTilesArray = std::make_shared<std::vector<BitmapDataPtr>>();
     }
@@ -61,4 +62,18 @@ void Main::LoadUniqueTilesIntoProcessTiles()
             m_uniqueTilesArray->push_back(tile);
         }
     }
+    // Indexed now, so the first frame step after the cut does not pay for it.
+    m_uniqueTilesIndex.follow(*m_uniqueTilesArray);
+}
+
+std::optional<size_t> Main::FindUniqueTile(const BitmapData& tile, bool listEntryFirst)
+{
+    if (!m_uniqueTilesArray)
+        return std::nullopt;
+    const auto& list = *m_uniqueTilesArray;
+    m_uniqueTilesIndex.follow(list);
+    return m_uniqueTilesIndex.find(tile, [&](size_t position) {
+        const BitmapData& entry = *list[position];
+        return (listEntryFirst ? CompareBitmapData(entry, tile) : CompareBitmapData(tile, entry)) == 0;
+    });
 }

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <new>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -168,31 +170,38 @@ bool exists(const std::string& path)
 std::vector<unsigned char> readFile(const std::string& path)
 {
     auto fail = [&]() -> Error { return Error("Could not open file \"" + path + "\""); };
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK opening a FIFO waits for a writer forever; only regular files are
+    // read, since a device such as /dev/zero never ends.
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
         throw fail();
     struct stat info;
-    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode))
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw fail();
     // The size is a hint only: files under /proc report 0, and a file may change while read.
-    size_t hint = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
-    std::vector<unsigned char> contents(hint > 0 ? hint + 1 : 65536);
-    size_t used = 0;
-    while (true) {
-        if (used == contents.size())
-            contents.resize(contents.size() * 2);
-        ssize_t got = ::read(file.get(), contents.data() + used, contents.size() - used);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw fail();
+    size_t hint = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+    try {
+        std::vector<unsigned char> contents(hint > 0 ? hint + 1 : 65536);
+        size_t used = 0;
+        while (true) {
+            if (used == contents.size())
+                contents.resize(contents.size() * 2);
+            ssize_t got = ::read(file.get(), contents.data() + used, contents.size() - used);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw fail();
+            }
+            if (got == 0)
+                break;
+            used += static_cast<size_t>(got);
         }
-        if (got == 0)
-            break;
-        used += static_cast<size_t>(got);
+        contents.resize(used);
+        return contents;
+    } catch (const std::bad_alloc&) {
+        // A file larger than memory is one that cannot be read, not a crash.
+        throw fail();
     }
-    contents.resize(used);
-    return contents;
 }
 
 void writeFile(const std::string& path, const unsigned char* data, size_t size)
@@ -213,12 +222,29 @@ void writeFile(const std::string& path, const std::string& contents)
 
 void replaceFile(const std::string& path, const unsigned char* data, size_t size)
 {
-    // Only "/" separates folders here; the temporary must sit on the target's file system.
-    auto slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty())
+    if (path.empty() || path.back() == '/')
         throwWriteError(path, EISDIR);
+    // A file its owner made read-only stays as it is, as an open for writing would leave it;
+    // the rename alone would not ask.
+    if (::access(path.c_str(), F_OK) == 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        throwWriteError(path, errno);
+    // Through a symbolic link to a regular file that file is replaced, as an open would write
+    // it; the rename alone would put a file in the link's place. A link to anything else (a
+    // device, a folder) is itself what gets replaced, so nothing outside the path is touched.
+    std::string target = path;
+    struct stat link, linked;
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && ::stat(path.c_str(), &linked) == 0
+        && S_ISREG(linked.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+
+    // Only "/" separates folders here; the temporary must sit on the target's file system.
+    auto slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
 
     // Cut long names so the hidden temporary still fits a folder entry.
     std::string temporary = folder + "/." + name.substr(0, 200) + ".tmp-XXXXXX";
@@ -231,9 +257,9 @@ void replaceFile(const std::string& path, const unsigned char* data, size_t size
         throwWriteError(path, error);
     };
 
-    struct stat target;
-    mode_t mode = ::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)
-                      ? (target.st_mode & 07777)
+    struct stat old;
+    mode_t mode = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)
+                      ? (old.st_mode & 07777)
                       : (0644 & ~currentUmask());
     if (::fchmod(file.get(), mode) != 0)
         failAndClean(errno);
@@ -243,7 +269,7 @@ void replaceFile(const std::string& path, const unsigned char* data, size_t size
         failAndClean(errno);
     if (!file.close())
         failAndClean(errno);
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
         failAndClean(errno);
     syncFolderBestEffort(folder);
 }

@@ -21,8 +21,9 @@ std::vector<std::string> listFolder(const std::string& path);
 bool isFolder(const std::string& path);
 bool exists(const std::string& path);
 
-// Reads a whole file; raises Error "Could not open file \"PATH\"" when it cannot be opened
-// or read.
+// Reads a whole regular file; raises Error "Could not open file \"PATH\"" when it cannot be
+// opened or read, when it is no regular file (a folder, FIFO or device) or does not fit in
+// memory. It never waits for a writer.
 std::vector<unsigned char> readFile(const std::string& path);
 
 // Opens, writes and closes a file in one go, replacing its contents ("w" for text, "wb" for
@@ -33,7 +34,8 @@ void writeFile(const std::string& path, const unsigned char* data, size_t size);
 
 // Replaces a file whole: writes a temporary file in the same folder, flushes it to disk and
 // renames it over the target. On any failure the temporary file is removed, the old file is
-// left untouched, and Error "Could not write file \"PATH\": REASON" is raised.
+// left untouched, and Error "Could not write file \"PATH\": REASON" is raised. A file that
+// may not be written (read-only for this user) is refused like an open for writing would be.
 void replaceFile(const std::string& path, const unsigned char* data, size_t size);
 void replaceFile(const std::string& path, const std::string& contents);
 

@@ -86,6 +86,26 @@ int utf8Length(unsigned char lead)
     return 1;
 }
 
+// No window shows more of one line than this; drawing the rest of a line of millions of
+// characters (a garbage map cell quoted in an error) would take gigabytes.
+constexpr int maxDrawnLineWidth = 16384;
+// What the cache of drawn lines may hold, in bytes of pixels and keys.
+constexpr size_t cacheByteLimit = size_t(64) << 20;
+constexpr size_t cacheEntryLimit = 2048;
+
+// The start of the line that covers its first maxDrawnLineWidth pixels.
+std::string drawnPart(TTF_Font* font, const std::string& line)
+{
+    int extent = 0, count = 0;
+    if (TTF_MeasureUTF8(font, line.c_str(), maxDrawnLineWidth, &extent, &count) != 0)
+        return line;
+    // One character more than fits whole, for the one cut by the edge.
+    size_t end = 0;
+    for (int character = 0; character <= count && end < line.size(); ++character)
+        end += size_t(utf8Length(static_cast<unsigned char>(line[end])));
+    return line.substr(0, std::min(end, line.size()));
+}
+
 struct RenderKey {
     std::string font;
     int size;
@@ -161,7 +181,7 @@ BitmapDataPtr renderLine(const std::string& fontName, int size, uint32_t color, 
     }
 
     SDL_Color sdlColor{Uint8(color >> 16), Uint8(color >> 8), Uint8(color), 255};
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line.c_str(), sdlColor);
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, drawnPart(font, line).c_str(), sdlColor);
     if (!rendered)
         return nullptr;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -179,11 +199,18 @@ BitmapDataPtr renderLine(const std::string& fontName, int size, uint32_t color, 
     }
     SDL_FreeSurface(argb);
 
-    constexpr size_t cacheLimit = 2048;
+    static size_t cachedBytes = 0;
+    auto bytesOf = [](const RenderKey& entry, const BitmapDataPtr& drawn) {
+        return entry.line.size() + (drawn ? size_t(drawn->width()) * size_t(drawn->height()) * 4 : 0);
+    };
     order.push_front(key);
     cache.emplace(key, std::make_pair(bitmap, order.begin()));
-    if (order.size() > cacheLimit) {
-        cache.erase(order.back());
+    cachedBytes += bytesOf(key, bitmap);
+    // The newest line stays even when it alone is over the limit.
+    while (order.size() > 1 && (order.size() > cacheEntryLimit || cachedBytes > cacheByteLimit)) {
+        auto oldest = cache.find(order.back());
+        cachedBytes -= bytesOf(oldest->first, oldest->second.first);
+        cache.erase(oldest);
         order.pop_back();
     }
     return bitmap;

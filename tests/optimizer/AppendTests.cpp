@@ -1,5 +1,6 @@
 #include "JobSession.h"
 #include "TilePictures.h"
+#include "support/JpegBytes.h"
 #include "support/Pixels.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
-#include <jpeglib.h>
 #include <stdexcept>
 
 namespace pav::test {
@@ -17,31 +17,7 @@ namespace {
 // A JPEG of one colour, for a queue that holds a jpg.
 void writeJpeg(const std::string& path, int width, int height, uint32_t rgb)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        throw std::runtime_error("could not write " + path);
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row;
-    for (int x = 0; x < width; ++x)
-        row.insert(row.end(), {JSAMPLE(rgb >> 16), JSAMPLE(rgb >> 8), JSAMPLE(rgb)});
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW line = row.data();
-        jpeg_write_scanlines(&info, &line, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
+    writeFileBytes(path, jpegBytes(BitmapData(width, height, false, rgb)));
 }
 
 class AppendJob : public ::testing::Test, protected JobSession {

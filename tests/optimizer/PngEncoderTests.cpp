@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <zlib.h>
 
 namespace pav::test {
@@ -127,6 +128,46 @@ TEST(PngEncoder, IndependentDecoderReadsBackEveryPixel)
         EXPECT_EQ(back.colourType, PNG_COLOR_TYPE_RGB_ALPHA);
         EXPECT_EQ(back.interlace, PNG_INTERLACE_NONE);
         EXPECT_EQ(back.argb, expected);
+    }
+}
+
+// The image data is one zlib stream, exactly the one a single compress call at level 8 gives
+// for the raw rows, also when it is far longer than any buffer the encoder works with.
+TEST(PngEncoder, ImageDataIsOneLevel8StreamOfTheRawRows)
+{
+    uint32_t noise = 12345;
+    auto random = [&noise](int, int) { return noise = noise * 1664525u + 1013904223u; };
+    auto gradient = [](int x, int y) { return 0xFF000000u | uint32_t(x * 3) << 16 | uint32_t(y) << 8 | uint32_t(x ^ y); };
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        std::function<uint32_t(int, int)> pixel;
+    };
+    const std::vector<Case> cases = {{"noise over several output buffers", 700, 600, random},
+                                     {"gradient", 513, 257, gradient},
+                                     {"one row", 4096, 1, gradient}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitmapData bitmap(c.width, c.height, true, 0);
+        Bytes raw;
+        for (int y = 0; y < c.height; ++y) {
+            raw.push_back(0);
+            for (int x = 0; x < c.width; ++x) {
+                const uint32_t argb = c.pixel(x, y);
+                bitmap.setPixel32(x, y, argb);
+                raw.insert(raw.end(), {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)});
+            }
+        }
+        Bytes expected(compressBound(uLong(raw.size())));
+        uLongf expectedLength = uLongf(expected.size());
+        ASSERT_EQ(compress2(expected.data(), &expectedLength, raw.data(), uLong(raw.size()), 8), Z_OK);
+        expected.resize(expectedLength);
+
+        const Bytes png = encode(bitmap);
+        EXPECT_EQ(compressedImageData(png), expected);
+        const ReadBackPng back = readBackPng(png);
+        EXPECT_TRUE(back.ok) << back.failure;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -72,6 +73,12 @@ int ignoreError(Display*, XErrorEvent*)
 
 XSession::XSession() : m_display(XOpenDisplay(nullptr))
 {
+    // A busy server now and then refuses a connection while other tests start programs.
+    for (int attempt = 0; !m_display && attempt < 50; ++attempt) {
+        struct timespec tenth{0, 100'000'000};
+        nanosleep(&tenth, nullptr);
+        m_display = XOpenDisplay(nullptr);
+    }
     if (!m_display)
         throw std::runtime_error("could not open the X display");
     XSetErrorHandler(&ignoreError);
@@ -84,6 +91,11 @@ XSession::~XSession()
 
 std::optional<XWindowId> XSession::findWindow(const std::string& wanted)
 {
+    return findWindow(wanted, 0);
+}
+
+std::optional<XWindowId> XSession::findWindow(const std::string& wanted, long process)
+{
     Display* display = m_display;
     // Without a window manager the program's windows are the root's children; with one
     // they may sit one or two levels down in its frames.
@@ -91,7 +103,7 @@ std::optional<XWindowId> XSession::findWindow(const std::string& wanted)
     while (!pending.empty()) {
         auto [window, depth] = pending.back();
         pending.pop_back();
-        if (depth > 0 && title(window) == wanted) {
+        if (depth > 0 && title(window) == wanted && (process == 0 || processId(window) == process)) {
             XWindowAttributes attributes;
             if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
                 return window;
@@ -115,6 +127,23 @@ std::string XSession::title(XWindowId window)
         XFree(name);
     }
     return text;
+}
+
+long XSession::processId(XWindowId window)
+{
+    Atom property = XInternAtom(m_display, "_NET_WM_PID", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+            Success ||
+        !data)
+        return 0;
+    // Xlib hands 32-bit items to the client as longs.
+    long pid = format == 32 && count == 1 ? *reinterpret_cast<long*>(data) : 0;
+    XFree(data);
+    return pid;
 }
 
 std::string XSession::windowClass(XWindowId window)
@@ -150,6 +179,24 @@ void XSession::requestClose(XWindowId window)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(m_display, window, False, NoEventMask, &event);
     XFlush(m_display);
+}
+
+bool XSession::raiseAndFocus(XWindowId window)
+{
+    // The root's children come bottom first; anything mapped after the window covers it.
+    bool covered = false, seen = false;
+    for (Window child : childrenOf(m_display, DefaultRootWindow(m_display))) {
+        XWindowAttributes attributes;
+        if (child == window)
+            seen = true;
+        else if (seen && XGetWindowAttributes(m_display, child, &attributes) && attributes.map_state == IsViewable)
+            covered = true;
+    }
+    if (covered)
+        XRaiseWindow(m_display, window);
+    XSetInputFocus(m_display, window, RevertToPointerRoot, CurrentTime);
+    XSync(m_display, False);
+    return covered;
 }
 
 BitmapDataPtr XSession::capture(XWindowId window)

@@ -27,6 +27,11 @@ public:
 
     // The top-level window whose title is exactly the text, if one is mapped.
     std::optional<XWindowId> findWindow(const std::string& title);
+    // The same, of one process only (by the window's _NET_WM_PID), for programs that run
+    // side by side with the same title.
+    std::optional<XWindowId> findWindow(const std::string& title, long process);
+    // The process that made the window, or 0 when the window does not say.
+    long processId(XWindowId window);
     std::string title(XWindowId window);
     // The class hint's name and class, joined by a "/".
     std::string windowClass(XWindowId window);
@@ -34,6 +39,10 @@ public:
     // Sends the window manager's close request (WM_DELETE_WINDOW), as the title bar's close
     // button does.
     void requestClose(XWindowId window);
+    // Puts the window above every other and gives it the keyboard, as a click on it under a
+    // window manager does; a program that ran before may have left the focus nowhere.
+    // Whether the window had to be raised (parts of it may then wait to be drawn anew).
+    bool raiseAndFocus(XWindowId window);
     // What the window shows, as an opaque bitmap.
     BitmapDataPtr capture(XWindowId window);
 

@@ -77,8 +77,32 @@ std::vector<int> storedRowOrder(int height, bool interlaced)
     return order;
 }
 
+// Decodes the frame's colour indices, row by row as stored. The buffer grows with the rows
+// actually decoded, so a few bytes that claim a large frame cost no frame-sized buffer.
+bool readFrameIndices(GifFileType* gif, const GraphicsControlBlock& control, int colourCount,
+                      std::vector<unsigned char>& indices)
+{
+    const GifImageDesc& frame = gif->Image;
+    const size_t width = size_t(frame.Width);
+    try {
+        for (int row = 0; row < frame.Height; ++row) {
+            indices.resize(indices.size() + width);
+            unsigned char* line = indices.data() + indices.size() - width;
+            if (DGifGetLine(gif, line, frame.Width) == GIF_ERROR)
+                return false;
+            for (size_t x = 0; x < width; ++x) {
+                if (line[x] != control.TransparentColor && line[x] >= colourCount)
+                    return false;
+            }
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 // Paints the frame onto a transparent canvas of the screen size; whatever of the frame
-// lies outside the screen is cut off.
+// lies outside the screen is cut off. The canvas is made only once the frame has decoded.
 std::optional<Picture> readFirstFrame(GifFileType* gif, const GraphicsControlBlock& control)
 {
     if (DGifGetImageDesc(gif) == GIF_ERROR)
@@ -91,28 +115,25 @@ std::optional<Picture> readFirstFrame(GifFileType* gif, const GraphicsControlBlo
     if (!colours || !colours->Colors || colours->ColorCount <= 0)
         return std::nullopt;
 
-    Picture picture;
-    std::vector<unsigned char> line;
+    std::vector<unsigned char> indices;
     std::vector<int> rowOrder;
-    if (!allocatePicture(picture, gif->SWidth, gif->SHeight, 0) || !allocateBytes(line, size_t(frame.Width)))
+    Picture picture;
+    if (!readFrameIndices(gif, control, colours->ColorCount, indices))
         return std::nullopt;
     try {
         rowOrder = storedRowOrder(frame.Height, frame.Interlace);
     } catch (const std::exception&) {
         return std::nullopt;
     }
+    if (!allocatePicture(picture, gif->SWidth, gif->SHeight, 0))
+        return std::nullopt;
 
     const int visibleWidth = std::clamp(picture.width - frame.Left, 0, frame.Width);
-    for (int frameRow : rowOrder) {
-        if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR)
-            return std::nullopt;
-        for (int x = 0; x < frame.Width; ++x) {
-            if (line[size_t(x)] != control.TransparentColor && line[size_t(x)] >= colours->ColorCount)
-                return std::nullopt;
-        }
-        const int y = frame.Top + frameRow;
+    for (size_t stored = 0; stored < rowOrder.size(); ++stored) {
+        const int y = frame.Top + rowOrder[stored];
         if (y >= picture.height || visibleWidth == 0)
             continue;
+        const unsigned char* line = indices.data() + stored * size_t(frame.Width);
         uint32_t* out = picture.argb.data() + size_t(y) * size_t(picture.width) + size_t(frame.Left);
         for (int x = 0; x < visibleWidth; ++x) {
             const int index = line[size_t(x)];

@@ -15,6 +15,7 @@ namespace {
 
 // A progressive stream can repeat scans without end, each one walking the whole picture.
 constexpr int maxJpegScans = 500;
+constexpr long maxJpegWorkingMemory = 1L << 30;
 
 struct JpegErrors {
     jpeg_error_mgr base;
@@ -61,6 +62,18 @@ struct JpegReading {
     ~JpegReading() { jpeg_destroy_decompress(&cinfo); }
 };
 
+// Huffman coding spends at least one bit on every block of every component, so a stream
+// shorter than that cannot hold the picture it claims. Refusing it up front keeps a few bytes
+// from costing a picture-sized buffer (or, progressive, a whole-image coefficient buffer)
+// before the data runs out.
+bool canHoldEveryBlock(const jpeg_decompress_struct& cinfo, size_t size)
+{
+    uint64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i)
+        blocks += uint64_t(cinfo.comp_info[i].width_in_blocks) * cinfo.comp_info[i].height_in_blocks;
+    return blocks <= uint64_t(size) * 8;
+}
+
 bool isCmyk(J_COLOR_SPACE space)
 {
     return space == JCS_CMYK || space == JCS_YCCK;
@@ -77,6 +90,9 @@ bool readHeader(JpegReading& reading, const unsigned char* data, size_t size)
         return false;
 
     jpeg_create_decompress(cinfo);
+    // The library's own buffers (a progressive picture's coefficients above all) stay within
+    // this; a stream that needs more fails instead of paging out the machine.
+    cinfo->mem->max_memory_to_use = maxJpegWorkingMemory;
     reading.progress.progress_monitor = limitScans;
     cinfo->progress = &reading.progress;
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
@@ -152,7 +168,11 @@ std::optional<Picture> decodeJpeg(const unsigned char* data, size_t size)
 
     // Checked before jpeg_start_decompress allocates anything picture-sized.
     const jpeg_decompress_struct& cinfo = reading.cinfo;
-    if (!fitsPictureLimits(cinfo.output_width, cinfo.output_height))
+    // The arithmetic decoder fills in zeros once its data runs out, without a warning, so a
+    // cut-off stream would come back as a whole picture; such streams are refused.
+    if (cinfo.arith_code)
+        return std::nullopt;
+    if (!fitsPictureLimits(cinfo.output_width, cinfo.output_height) || !canHoldEveryBlock(cinfo, size))
         return std::nullopt;
     const int width = int(cinfo.output_width);
     const int height = int(cinfo.output_height);

@@ -13,8 +13,13 @@ struct Picture {
     std::vector<uint32_t> argb;
 };
 
-// The largest picture decoded, in pixels; a bigger one is undecodable.
+// The largest picture decoded, in pixels; a bigger one is undecodable. The fuzzing build
+// lowers it, so that pictures near the limit stay cheap enough to try by the thousand.
+#ifdef PAVRELLE_MAX_PICTURE_PIXELS
+inline constexpr int64_t maxPicturePixels = PAVRELLE_MAX_PICTURE_PIXELS;
+#else
 inline constexpr int64_t maxPicturePixels = int64_t(1) << 28;
+#endif
 inline constexpr int maxPictureSide = 1 << 16;
 
 // Decodes a PNG, JPEG or GIF file from its bytes, recognised by its signature, not its

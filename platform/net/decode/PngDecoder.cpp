@@ -47,6 +47,18 @@ struct PngReading {
     ~PngReading() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
+// Deflate turns at most 1032 bytes into one, so image data shorter than the filtered rows
+// divided by that cannot fill the picture. Refusing it up front keeps a few bytes from
+// costing a picture-sized buffer before the data runs out.
+constexpr uint64_t maxDeflateRatio = 1032;
+
+bool canHoldEveryRow(png_structp png, png_infop info, size_t size)
+{
+    const uint64_t bitsPerPixel = uint64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
+    const uint64_t rowBytes = 1 + (uint64_t(png_get_image_width(png, info)) * bitsPerPixel + 7) / 8;
+    return rowBytes * png_get_image_height(png, info) <= uint64_t(size) * maxDeflateRatio;
+}
+
 // Reads the header and sets up the expansion of every colour type to 8-bit RGBA.
 bool readHeader(PngReading& reading)
 {
@@ -59,6 +71,8 @@ bool readHeader(PngReading& reading)
     png_set_user_limits(png, maxPictureSide, maxPictureSide);
     png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
     png_read_info(png, info);
+    if (!canHoldEveryRow(png, info, reading.reader.size))
+        return false;
 
     const int colourType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);

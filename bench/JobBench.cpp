@@ -1,0 +1,185 @@
+// The append job on the headless stage: the frame times while it runs on a 4096 x 4096 map,
+// and the peak memory of appending an 8192 x 8192 map.
+
+#include "BenchTiles.h"
+#include "Figures.h"
+
+#include "platform/render/Screenshot.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bench {
+namespace {
+
+constexpr int poolSize = 4096;
+
+// A map of side × side pixels whose cells are drawn at random from a pool of tiles, and a
+// small tileset of 16 of those tiles.
+void writeJobFiles(const pav::test::TempDir& dir, int side)
+{
+    std::mt19937 random(17);
+    TileList pool;
+    for (int i = 0; i < poolSize; ++i)
+        pool.push_back(drawnTile(uint32_t(i)));
+    const int perSide = side / benchTileSize;
+    TileList cells;
+    for (int i = 0; i < perSide * perSide; ++i)
+        cells.push_back(pool[random() % pool.size()]);
+    pav::render::writePngFile(*layOut(cells, perSide), dir.file("map.png"));
+    pav::render::writePngFile(*layOut(TileList(pool.begin(), pool.begin() + 16), 16), dir.file("optimizedTileset.png"));
+}
+
+// The program on those files with map.png selected, ready for the click.
+std::unique_ptr<pav::test::AppHarness> startJob(const pav::test::TempDir& dir)
+{
+    auto app = std::make_unique<pav::test::AppHarness>(dir.path());
+    app->main().m_tileSizeField->setText(std::to_string(benchTileSize));
+    app->main().m_tileSetWidthField->setText("1024");
+    app->clickListEntry("map.png");
+    return app;
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void appendFrames(benchmark::State& state)
+{
+    pav::test::TempDir dir;
+    writeJobFiles(dir, 4096);
+    std::vector<double> frames;
+    double click = 0;
+    size_t tiles = 0;
+    for (auto _ : state) {
+        auto app = startJob(dir);
+        Main& main = app->main();
+        frames.clear();
+        const auto clicked = std::chrono::steady_clock::now();
+        app->click(*main.m_addUniqueTilesButton);
+        click = millisecondsSince(clicked);
+        while (!main.m_loadingFiles.empty() && frames.size() < 10000) {
+            const auto start = std::chrono::steady_clock::now();
+            app->backend().runFrames(1);
+            frames.push_back(millisecondsSince(start));
+        }
+        tiles = main.m_uniqueTilesArray ? main.m_uniqueTilesArray->size() : 0;
+        if (main.m_progressLabel->text() != "Processing Done: " + std::to_string(tiles) + " tiles.")
+            state.SkipWithError(main.m_progressLabel->text().c_str());
+    }
+    // The last frame lays the tileset out again and releases the map.
+    state.counters["last_frame_ms"] = frames.empty() ? 0 : frames.back();
+    state.counters["worst_frame_at"] = double(std::max_element(frames.begin(), frames.end()) - frames.begin());
+    std::sort(frames.begin(), frames.end());
+    state.counters["frames"] = double(frames.size());
+    state.counters["median_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
+    state.counters["worst_ms"] = frames.empty() ? 0 : frames.back();
+    state.counters["click_ms"] = click;
+    state.counters["tiles"] = double(tiles);
+}
+BENCHMARK(appendFrames)->Name("job/append-frames/4096x4096")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A line of /proc/self/status in kilobytes, such as VmRSS or VmHWM.
+double statusKilobytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stod(line.substr(key.size() + 1));
+    }
+    return -1;
+}
+
+struct MemoryReport {
+    double baselineKb = -1;
+    double peakKb = -1;
+    double tiles = 0;
+    bool done = false;
+};
+
+// In a child process, so that nothing the benchmark program holds counts: the peak resident
+// size (VmHWM, reset through /proc/self/clear_refs) over the resident size before the click.
+MemoryReport measureAppendInChild(int side)
+{
+    pav::test::TempDir dir;
+    writeJobFiles(dir, side);
+    auto app = startJob(dir);
+    Main& main = app->main();
+    MemoryReport report;
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";
+    }
+    report.baselineKb = statusKilobytes("VmRSS");
+    app->click(*main.m_addUniqueTilesButton);
+    for (int frame = 0; !main.m_loadingFiles.empty() && frame < 100000; ++frame)
+        app->backend().runFrames(1);
+    report.peakKb = statusKilobytes("VmHWM");
+    report.tiles = main.m_uniqueTilesArray ? double(main.m_uniqueTilesArray->size()) : 0;
+    report.done = main.m_progressLabel->text().rfind("Processing Done: ", 0) == 0;
+    return report;
+}
+
+void appendPeakMemory(benchmark::State& state)
+{
+    constexpr int side = 8192;
+    MemoryReport report;
+    for (auto _ : state) {
+        int channel[2];
+        if (::pipe(channel) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        std::cout.flush();
+        std::fflush(stdout);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(channel[0]);
+            MemoryReport measured;
+            {
+                SilencedStdout quiet;
+                measured = measureAppendInChild(side);
+            }
+            const ssize_t written = ::write(channel[1], &measured, sizeof measured);
+            ::_exit(written == ssize_t(sizeof measured) ? 0 : 1);
+        }
+        ::close(channel[1]);
+        const ssize_t got = ::read(channel[0], &report, sizeof report);
+        ::close(channel[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (got != ssize_t(sizeof report) || !report.done)
+            state.SkipWithError("the append job in the child did not finish");
+    }
+    const double rawMb = (double(side) * side * 4 + report.tiles * benchTileSize * benchTileSize * 4) / (1024.0 * 1024.0);
+    const double peakMb = (report.peakKb - report.baselineKb) / 1024.0;
+    state.counters["peak_MiB"] = peakMb;
+    state.counters["raw_MiB"] = rawMb;
+    state.counters["ratio"] = peakMb / rawMb;
+    state.counters["tiles"] = report.tiles;
+}
+BENCHMARK(appendPeakMemory)->Name("job/append-peak-memory/8192x8192")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+const bool registered = [] {
+    const std::string frames = "job/append-frames/4096x4096/iterations:1";
+    addFigure(counterFigure("append job on 4096 x 4096, median frame", "ms", frames, "median_ms", 33.3, "< 33 ms (30 fps)"));
+    addFigure(counterFigure("append job on 4096 x 4096, worst frame", "ms", frames, "worst_ms", 33.3, "< 33 ms (30 fps)"));
+    addFigure(counterFigure("append job on 4096 x 4096, the click (load + cut)", "ms", frames, "click_ms", std::nullopt,
+                            "reference"));
+    const std::string memory = "job/append-peak-memory/8192x8192/iterations:1";
+    addFigure(counterFigure("append 8192 x 8192, peak memory above idle", "MiB", memory, "peak_MiB", std::nullopt,
+                            "reference"));
+    addFigure(counterFigure("append 8192 x 8192, raw image + list", "MiB", memory, "raw_MiB", std::nullopt, "reference"));
+    addFigure(counterFigure("append 8192 x 8192, peak / (raw image + list)", "x", memory, "ratio", 2.0, "<= 2"));
+    return true;
+}();
+
+} // namespace
+} // namespace bench

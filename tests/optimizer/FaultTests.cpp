@@ -1,0 +1,289 @@
+#include "BadFiles.h"
+#include "FaultyFolder.h"
+#include "MapFixtures.h"
+#include "PngReadBack.h"
+
+#include <csignal>
+#include <poll.h>
+#include <random>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace pav::test {
+namespace {
+
+enum class Writer { Save, Export, Convert };
+
+struct WriterCase {
+    Writer writer;
+    const char* what;
+    std::string file;      // the file it writes
+    std::string finished;  // the progress text of a write that worked
+};
+
+const WriterCase writers[] = {
+    {Writer::Save, "save", "optimizedTileset.png", "Saved optimized tiles"},
+    {Writer::Export, "export", "level.txt", "Done writing CSV Files."},
+    {Writer::Convert, "convert", "map.txt", "Done converting CSV files"},
+};
+
+// The folder's files without the filler of a full disk.
+std::map<std::string, Bytes> programFiles(const fs::path& folder)
+{
+    auto contents = contentsOf(folder);
+    contents.erase(".filler");
+    return contents;
+}
+
+// Files for every writer: a tileset, pictures to append and export, an old tileset and maps.
+void startWithFilesForEveryWriter(MapSession& session)
+{
+    session.writeTileset({0, 1});
+    session.writePicture("more.png", *gridPicture({{2, 3}}, 40));
+    session.writePicture("level.png", *gridPicture({{1, 0}}, 40));
+    session.writeText("level.txt", "0,0,0");
+    session.writePicture("old.png", *tilesetPicture({1, 0, 7}, 40));
+    session.writeText("map.txt", "0,1");
+    session.start();
+}
+
+void selectFor(MapSession& session, Writer writer)
+{
+    switch (writer) {
+    case Writer::Save:
+        // Something new to save: the shown tileset differs from the file.
+        session.select({"more.png"});
+        session.clickAppend();
+        session.runJob();
+        ASSERT_EQ(session.progress(), "Processing Done: 4 tiles.");
+        break;
+    case Writer::Export: session.select({"level.png"}); break;
+    case Writer::Convert: session.select({"old.png", "map.txt"}); break;
+    }
+}
+
+void clickWriter(MapSession& session, Writer writer)
+{
+    switch (writer) {
+    case Writer::Save: session.clickSave(); break;
+    case Writer::Export: session.clickExport(); break;
+    case Writer::Convert: session.clickConvert(); break;
+    }
+    session.runJob();
+}
+
+// Each writing job meets a full disk and a read-only folder: every old file stays whole, no
+// temporary file is left, the progress line says why, and once the fault is gone the same
+// click works.
+TEST(Faults, AFailedWriteKeepsEveryOldFileAndTheProgramGoesOn)
+{
+    int unusable = 0;
+    for (const Fault fault : {Fault::FullDisk, Fault::ReadOnly}) {
+        for (const auto& c : writers) {
+            SCOPED_TRACE(std::string(faultName(fault)) + ", " + c.what);
+            MapSession session;
+            FaultyFolder folder(session.dir.path(), fault);
+            if (!folder.usable()) {
+                ++unusable;
+                continue;
+            }
+            startWithFilesForEveryWriter(session);
+            ASSERT_NO_FATAL_FAILURE(selectFor(session, c.writer));
+            auto click = [&] { clickWriter(session, c.writer); };
+            const auto before = programFiles(session.dir.path());
+            folder.apply();
+
+            click();
+            EXPECT_EQ(session.progress(), "Error: Could not write file \"" + c.file + "\": " + folder.reason());
+            EXPECT_TRUE(session.stopped());
+            EXPECT_TRUE(programFiles(session.dir.path()) == before) << "an old file changed or a temporary file is left";
+
+            folder.lift();
+            click();
+            EXPECT_EQ(session.progress(), c.finished);
+            EXPECT_TRUE(session.stopped());
+            const std::string written = session.readText(c.file);
+            if (c.writer == Writer::Save) {
+                const auto shown = session.shownTileset();
+                EXPECT_TRUE(Bytes(written.begin(), written.end()) == pngOf(*shown));
+            } else {
+                EXPECT_EQ(written, "1,0");
+            }
+            auto after = programFiles(session.dir.path());
+            after.erase(c.file);
+            auto unchanged = before;
+            unchanged.erase(c.file);
+            EXPECT_TRUE(after == unchanged) << "only the written file changed";
+            EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
+            session.stop();
+        }
+    }
+    if (unusable > 0)
+        GTEST_SKIP() << unusable << " of the cases could not make their fault here";
+}
+
+// A file its owner made read-only in a folder that may be written: no job replaces it.
+TEST(Faults, AWriteProtectedFileIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write any file, as an open for writing would";
+    for (const auto& c : writers) {
+        SCOPED_TRACE(c.what);
+        MapSession session;
+        startWithFilesForEveryWriter(session);
+        ASSERT_NO_FATAL_FAILURE(selectFor(session, c.writer));
+        const fs::path target = session.dir.path() / c.file;
+        fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const auto before = programFiles(session.dir.path());
+        clickWriter(session, c.writer);
+        EXPECT_EQ(session.progress(), "Error: Could not write file \"" + c.file + "\": " + std::strerror(EACCES));
+        EXPECT_TRUE(session.stopped());
+        EXPECT_TRUE(programFiles(session.dir.path()) == before) << "a file changed or a temporary file is left";
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
+    }
+}
+
+// Pictures that hardly compress, so that a save takes a while and writes a large file.
+BitmapDataPtr noise(uint32_t seed)
+{
+    std::mt19937 random(seed);
+    return pictureOf(512, 512, [&](int, int) { return uint32_t(random()) | 0xFF000000u; });
+}
+
+std::vector<std::string> temporariesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".optimizedTileset.png.tmp-"))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The child: the program on the folder, saving the two tilesets in turn for ever. It says
+// 's' to the parent before each save and 'd' after one that worked.
+[[noreturn]] void saveForever(const TempDir& dir, const BitmapDataPtr& first, const BitmapDataPtr& second, int toParent)
+{
+    AppHarness app(dir.path());
+    for (int i = 0;; ++i) {
+        if (!app.main().m_uniqueTilesBmp)
+            ::_exit(2);
+        app.main().m_uniqueTilesBmp->setBitmapData(i % 2 ? second : first);
+        char said = 's';
+        if (::write(toParent, &said, 1) != 1)
+            ::_exit(3);
+        app.click(*app.main().m_saveButton);
+        said = app.progress() == "Saved optimized tiles" ? 'd' : 'e';
+        if (::write(toParent, &said, 1) != 1)
+            ::_exit(3);
+    }
+}
+
+// Waits for the next save to start; false when the child said anything else or ended.
+bool nextSaveStarts(int fromChild)
+{
+    char said = 0;
+    while (::read(fromChild, &said, 1) == 1) {
+        if (said == 's')
+            return true;
+        if (said != 'd')
+            return false;
+    }
+    return false;
+}
+
+// Waits until the save in work has written `bytes` bytes of a temporary file, or has cut the
+// tileset file itself short (as a writer that writes in place would), or until the child says
+// that the save is over.
+void waitForWriting(const fs::path& folder, uintmax_t bytes, const std::vector<uintmax_t>& wholeSizes, int fromChild)
+{
+    while (true) {
+        for (const auto& name : temporariesIn(folder)) {
+            std::error_code gone;
+            if (fs::file_size(folder / name, gone) >= bytes && !gone)
+                return;
+        }
+        std::error_code gone;
+        const uintmax_t size = fs::file_size(folder / "optimizedTileset.png", gone);
+        if (!gone && std::find(wholeSizes.begin(), wholeSizes.end(), size) == wholeSizes.end())
+            return;
+        pollfd said{fromChild, POLLIN, 0};
+        if (::poll(&said, 1, 0) != 0)
+            return;
+    }
+}
+
+// A child saves over and over and is killed at varied moments: while it encodes, as soon as
+// its temporary file appears, and when that file is partly or wholly written. Each time the
+// tileset file decodes whole as the old or the new tileset. A kill can leave the hidden
+// temporary file behind; it does not disturb the next start or save.
+TEST(Faults, AKillDuringASaveLeavesTheOldOrTheNewTileset)
+{
+    TempDir dir;
+    const auto first = noise(1), second = noise(2);
+    const Bytes firstPng = pngOf(*first), secondPng = pngOf(*second);
+    writeFileBytes(dir.file("optimizedTileset.png"), firstPng);
+    const auto firstPixels = pixelsOf(*first), secondPixels = pixelsOf(*second);
+    const double fractions[] = {0.0, 0.3, 0.6, 0.9, 1.0};
+    const std::chrono::microseconds delays[] = {std::chrono::microseconds(0), std::chrono::microseconds(3000),
+                                                std::chrono::microseconds(15000), std::chrono::microseconds(40000)};
+    constexpr int rounds = 12;
+    int killedWithTemporary = 0;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(channel[0]);
+            saveForever(dir, second, first, channel[1]);
+        }
+        ::close(channel[1]);
+        // Some rounds kill during a later save, so the old file is then the other tileset.
+        bool started = nextSaveStarts(channel[0]);
+        for (int more = round % 3; started && more > 0; --more)
+            started = nextSaveStarts(channel[0]);
+        EXPECT_TRUE(started) << "the child stopped saving";
+        const auto before = temporariesIn(dir.path()).size();
+        if (round % 2 == 0)
+            std::this_thread::sleep_for(delays[size_t(round / 2) % std::size(delays)]);
+        else
+            waitForWriting(dir.path(), uintmax_t(double(firstPng.size()) * fractions[size_t(round / 2) % std::size(fractions)]),
+                           {firstPng.size(), secondPng.size()}, channel[0]);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(channel[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself: " << status;
+        if (temporariesIn(dir.path()).size() > before)
+            ++killedWithTemporary;
+
+        const ReadBackPng back = readBackPng(readFileBytes(dir.file("optimizedTileset.png")));
+        ASSERT_TRUE(back.ok) << "the tileset file is no whole PNG: " << back.failure;
+        EXPECT_TRUE(back.argb == firstPixels || back.argb == secondPixels) << "the tileset file is neither tileset";
+    }
+    EXPECT_GT(killedWithTemporary, 0) << "no kill met a save while it wrote";
+
+    // What a kill leaves: hidden temporary files, which neither the next start nor a save minds.
+    for (const auto& name : temporariesIn(dir.path()))
+        EXPECT_TRUE(fs::is_regular_file(dir.path() / name)) << name;
+    AppHarness app(dir.path());
+    ASSERT_NE(app.main().m_uniqueTilesBmp, nullptr);
+    const auto shown = pixelsOf(*app.main().m_uniqueTilesBmp->bitmapData());
+    EXPECT_TRUE(shown == firstPixels || shown == secondPixels);
+    const auto leftBehind = temporariesIn(dir.path());
+    app.click(*app.main().m_saveButton);
+    EXPECT_EQ(app.progress(), "Saved optimized tiles");
+    EXPECT_EQ(temporariesIn(dir.path()), leftBehind);
+    EXPECT_EQ(app.backend().escapedErrors(), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace pav::test
