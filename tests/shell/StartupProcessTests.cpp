@@ -215,18 +215,24 @@ TEST_F(StartupProcess, TheWindowIsResizable800x600AndTitledPavrelle)
     writePicture(installed.file("optimizedTileset.png"), 8, 8);
     Program program(executable, elsewhere.path(), streams, true);
     const std::string pid = std::to_string(program.pid());
-    std::string window;
+    // SDL may replace its first X window while it sets up the renderer, so a window that is
+    // gone before all three answers are in is looked up again.
+    std::string window, name, geometry, hints;
     ASSERT_TRUE(waitUntil([&] {
         window = commandOutput("xdotool search --onlyvisible --pid " + pid + " --name '^Pavrelle$' 2>/dev/null | head -n 1");
-        return !window.empty() || !program.running();
+        if (window.empty())
+            return !program.running();
+        window.pop_back();
+        name = commandOutput("xdotool getwindowname " + window + " 2>/dev/null");
+        geometry = commandOutput("xdotool getwindowgeometry " + window + " 2>/dev/null");
+        hints = commandOutput("xprop -id " + window + " WM_NORMAL_HINTS 2>/dev/null");
+        return !name.empty() && !geometry.empty() && hints.find("WM_NORMAL_HINTS") != std::string::npos;
     })) << "no window appeared";
     ASSERT_FALSE(window.empty()) << "ended early; standard error: " << fileText(streams.err);
-    window.pop_back();
 
-    EXPECT_EQ(commandOutput("xdotool getwindowname " + window), "Pavrelle\n");
-    EXPECT_NE(commandOutput("xdotool getwindowgeometry " + window).find("Geometry: 800x600"), std::string::npos);
+    EXPECT_EQ(name, "Pavrelle\n");
+    EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << geometry;
     // A window that cannot be resized carries a maximum size equal to its minimum.
-    const std::string hints = commandOutput("xprop -id " + window + " WM_NORMAL_HINTS");
     EXPECT_NE(hints.find("WM_NORMAL_HINTS"), std::string::npos) << hints;
     EXPECT_EQ(hints.find("maximum size"), std::string::npos) << hints;
 
