@@ -3,7 +3,8 @@
 // writes FOLDER/SIZExSIZE/apps/NAME.png for each size.
 
 #include "IconArt.h"
-#include "IconPng.h"
+#include "platform/display/BitmapData.h"
+#include "platform/render/Screenshot.h"
 
 #include <cstdio>
 #include <exception>
@@ -26,7 +27,8 @@ int main(int argc, char** argv)
             const std::string side = std::to_string(size);
             const auto apps = folder / (side + "x" + side) / "apps";
             std::filesystem::create_directories(apps);
-            pavrelle::icon::writeRgbaPng((apps / (name + ".png")).string(), size, pavrelle::icon::drawIcon(size));
+            const pav::BitmapData icon(size, size, true, pavrelle::icon::drawIcon(size));
+            pav::render::writePngFile(icon, (apps / (name + ".png")).string());
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.what());

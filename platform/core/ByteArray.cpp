@@ -1,5 +1,6 @@
 #include "platform/core/ByteArray.h"
 
+#include "platform/core/DeflateStream.h"
 #include "platform/core/Error.h"
 
 #include <algorithm>
@@ -92,29 +93,18 @@ uint8_t ByteArray::readUnsignedByte()
 
 void ByteArray::compress()
 {
-    z_stream stream{};
-    if (deflateInit(&stream, 8) != Z_OK)
-        throw Error("Compression failed");
-    // The output must fit a byte array; input that would not compress into that fails below.
-    uLong bound = std::min<uLong>(deflateBound(&stream, static_cast<uLong>(m_bytes.size())), maxLength);
     std::vector<uint8_t> output;
     try {
-        output.resize(bound);
+        DeflateStream deflater(8, [&output](const uint8_t* data, size_t size) {
+            if (size > maxLength - output.size())
+                throw Error("Compression failed");
+            output.insert(output.end(), data, data + size);
+        });
+        deflater.write(m_bytes.data(), m_bytes.size());
+        deflater.finish();
     } catch (const std::bad_alloc&) {
-        deflateEnd(&stream);
         throw Error("Compression failed");
     }
-    stream.next_in = m_bytes.data();
-    stream.avail_in = static_cast<uInt>(m_bytes.size());
-    stream.next_out = output.data();
-    stream.avail_out = static_cast<uInt>(output.size());
-    int result = deflate(&stream, Z_FINISH);
-    bool complete = result == Z_STREAM_END && stream.avail_in == 0;
-    size_t produced = stream.total_out;
-    deflateEnd(&stream);
-    if (!complete)
-        throw Error("Compression failed");
-    output.resize(produced);
     m_bytes = std::move(output);
     position = length();
 }

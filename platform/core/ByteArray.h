@@ -28,9 +28,9 @@ public:
     uint8_t readUnsignedByte();
 
     // Replaces the contents by one zlib stream (header, deflate data, Adler-32) of all bytes,
-    // compressed at level 8 in one call; position and length become the compressed length.
-    // Raises Error "Compression failed" when the call does not finish or consume the input
-    // (also when the result would not fit a 32-bit length); the contents are then unchanged.
+    // compressed at level 8; position and length become the compressed length. Raises Error
+    // "Compression failed" when zlib fails or the result would not fit a 32-bit length; the
+    // contents are then unchanged.
     void compress();
     // Replaces a zlib stream by its decompressed bytes, position 0 so they can be read at once;
     // raises Error "Decompression failed" on a damaged or truncated stream. Bytes after the

@@ -1,8 +1,8 @@
 #include "e2e/MapPictures.h"
+#include "support/GifBytes.h"
 #include "support/JpegBytes.h"
 #include "support/TestSupport.h"
 
-#include <gif_lib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,43 +59,7 @@ void writeJpegFile(const BitmapData& picture, const std::string& path)
 
 void writeGifFile(const BitmapData& picture, const std::string& path)
 {
-    std::vector<uint32_t> colors;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const uint32_t pixel = picture.getPixel32(x, y) & 0xFFFFFF;
-            if (std::find(colors.begin(), colors.end(), pixel) == colors.end())
-                colors.push_back(pixel);
-        }
-    }
-    if (colors.size() > 256)
-        throw std::runtime_error("a GIF holds at most 256 colours");
-    colors.resize(256, 0);
-    ColorMapObject* map = GifMakeMapObject(256, nullptr);
-    if (!map)
-        throw std::runtime_error("could not make a GIF palette");
-    for (size_t i = 0; i < colors.size(); ++i)
-        map->Colors[i] = { GifByteType(colors[i] >> 16), GifByteType(colors[i] >> 8), GifByteType(colors[i]) };
-
-    int error = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
-    if (!gif) {
-        GifFreeMapObject(map);
-        throw std::runtime_error("could not create " + path);
-    }
-    bool written = EGifPutScreenDesc(gif, picture.width(), picture.height(), 8, 0, map) == GIF_OK
-        && EGifPutImageDesc(gif, 0, 0, picture.width(), picture.height(), false, nullptr) == GIF_OK;
-    std::vector<GifPixelType> line(size_t(picture.width()));
-    for (int y = 0; written && y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const uint32_t pixel = picture.getPixel32(x, y) & 0xFFFFFF;
-            line[size_t(x)] = GifPixelType(std::find(colors.begin(), colors.end(), pixel) - colors.begin());
-        }
-        written = EGifPutLine(gif, line.data(), picture.width()) == GIF_OK;
-    }
-    written = EGifCloseFile(gif, &error) == GIF_OK && written;
-    GifFreeMapObject(map);
-    if (!written)
-        throw std::runtime_error("could not write " + path);
+    writeFileBytes(path, gifBytes(picture));
 }
 
 } // namespace pav::test

@@ -4,7 +4,9 @@
 // read, and a record of a folder's contents to show that nothing on disk changed.
 
 #include "optimizer/Main.h"
+#include "support/GifBytes.h"
 #include "support/JpegBytes.h"
+#include "support/PngChunks.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <gif_lib.h>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -36,28 +37,13 @@ inline Bytes pngOf(const BitmapData& picture)
     return Bytes(png->bytes().begin(), png->bytes().end());
 }
 
-inline void appendBigEndian(Bytes& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(value >> shift));
-}
-
-inline void appendPngChunk(Bytes& out, const char* type, const Bytes& data)
-{
-    appendBigEndian(out, uint32_t(data.size()));
-    Bytes typed(type, type + 4);
-    typed.insert(typed.end(), data.begin(), data.end());
-    out.insert(out.end(), typed.begin(), typed.end());
-    appendBigEndian(out, uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
-}
-
 // A well-formed PNG whose header claims width × height RGBA pixels, with one row of data.
 inline Bytes pngClaiming(uint32_t width, uint32_t height)
 {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
-    appendBigEndian(header, width);
-    appendBigEndian(header, height);
+    appendBigEndian32(header, width);
+    appendBigEndian32(header, height);
     header.insert(header.end(), {8, 6, 0, 0, 0});
     appendPngChunk(png, "IHDR", header);
     Bytes row(1 + 4 * size_t(std::min<uint32_t>(width, 1000)), 0);
@@ -68,50 +54,6 @@ inline Bytes pngClaiming(uint32_t width, uint32_t height)
     appendPngChunk(png, "IDAT", compressed);
     appendPngChunk(png, "IEND", {});
     return png;
-}
-
-inline Bytes jpegOf(const BitmapData& picture)
-{
-    return jpegBytes(picture);
-}
-
-inline int appendGifBytes(GifFileType* gif, const GifByteType* data, int length)
-{
-    auto* out = static_cast<Bytes*>(gif->UserData);
-    out->insert(out->end(), data, data + length);
-    return length;
-}
-
-// A GIF of an opaque picture of at most 256 colours (the palette is the colours in order of
-// first appearance).
-inline Bytes gifOf(const BitmapData& picture)
-{
-    std::vector<uint32_t> palette;
-    std::vector<GifPixelType> indices;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const uint32_t p = picture.getPixel32(x, y) & 0xFFFFFF;
-            auto at = std::find(palette.begin(), palette.end(), p);
-            if (at == palette.end())
-                at = palette.insert(palette.end(), p);
-            indices.push_back(GifPixelType(at - palette.begin()));
-        }
-    }
-    if (palette.size() > 256)
-        throw std::invalid_argument("a GIF holds at most 256 colours");
-    ColorMapObject* colours = GifMakeMapObject(256, nullptr);
-    for (size_t i = 0; i < palette.size(); ++i)
-        colours->Colors[i] = {GifByteType(palette[i] >> 16), GifByteType(palette[i] >> 8), GifByteType(palette[i])};
-    Bytes out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, appendGifBytes, &error);
-    EGifPutScreenDesc(gif, picture.width(), picture.height(), 8, 0, colours);
-    EGifPutImageDesc(gif, 0, 0, picture.width(), picture.height(), false, nullptr);
-    for (int y = 0; y < picture.height(); ++y)
-        EGifPutLine(gif, indices.data() + size_t(y) * size_t(picture.width()), picture.width());
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(colours);
-    return out;
 }
 
 // Every file under a folder (its font excepted) with its bytes, by path relative to it.

@@ -122,7 +122,7 @@ std::vector<BadPicture> badPictures()
          [](const fs::path& f) { writeFileBytes(f, pngClaiming(100000, 100000)); }, ""},
         {"empty file", "empty.png", [](const fs::path& f) { writeFileBytes(f, {}); }, ""},
         {"empty file named .png", ".png", [](const fs::path& f) { writeFileBytes(f, {}); }, "Unrecognized file .png"},
-        {"truncated JPEG", "cut.jpg", [=](const fs::path& f) { writeFileBytes(f, halfOf(jpegOf(*picture))); }, ""},
+        {"truncated JPEG", "cut.jpg", [=](const fs::path& f) { writeFileBytes(f, halfOf(jpegBytes(*picture))); }, ""},
         {"text named .png", "notes.png", [](const fs::path& f) { writeFileText(f.string(), "0,1\n1,0"); }, ""},
         {"symbolic link loop", "loop.png", [](const fs::path& f) { fs::create_symlink(f.filename(), f); },
          couldNotOpen("loop.png")},
@@ -239,9 +239,9 @@ struct OddPicture {
 TEST(BadInput, OddButValidPicturesWork)
 {
     const std::vector<OddPicture> cases{
-        {"JPEG named .png", "", "photo.png", [] { return jpegOf(*gridPicture({{5, 5}}, 40)); },
+        {"JPEG named .png", "", "photo.png", [] { return jpegBytes(*gridPicture({{5, 5}}, 40)); },
          "Processing Done: 3 tiles.", "2,2"},
-        {"GIF named .png", "", "anim.png", [] { return gifOf(*gridPicture({{2, 3}, {3, 0}}, 40)); },
+        {"GIF named .png", "", "anim.png", [] { return gifBytes(*gridPicture({{2, 3}, {3, 0}}, 40)); },
          "Processing Done: 4 tiles.", "2,3,\n3,0"},
         {"spaces and non-ASCII letters", "", "Karte für Level 1 – Ü.png", [] { return pngOf(*gridPicture({{1, 4}}, 40)); },
          "Processing Done: 3 tiles.", "1,2"},
@@ -282,7 +282,7 @@ TEST(BadInput, AGifIsNoMapImageForAnyJob)
     for (const Job job : allJobs) {
         SCOPED_TRACE(jobName(job));
         BadInputSession session;
-        writeFileBytes(session.dir.file("anim.gif"), gifOf(*gridPicture({{2, 3}}, 40)));
+        writeFileBytes(session.dir.file("anim.gif"), gifBytes(*gridPicture({{2, 3}}, 40)));
         session.start();
         session.selectPicture(job, "anim.gif");
         const auto before = contentsOf(session.dir.path());

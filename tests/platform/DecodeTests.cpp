@@ -1,4 +1,5 @@
 #include "platform/net/decode/PictureDecoder.h"
+#include "support/PngChunks.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ namespace pav::decode {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using test::appendBigEndian32;
+using test::appendPngChunk;
 
 std::string hex(uint32_t value)
 {
@@ -220,21 +223,6 @@ Picture referenceDecodePng(const Bytes& file)
     return picture;
 }
 
-void appendBigEndian32(Bytes& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(value >> shift));
-}
-
-void appendChunk(Bytes& out, const char* type, const Bytes& body)
-{
-    appendBigEndian32(out, uint32_t(body.size()));
-    const size_t typeAt = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), body.begin(), body.end());
-    appendBigEndian32(out, uint32_t(crc32(0, &out[typeAt], uInt(out.size() - typeAt))));
-}
-
 // The signature and IHDR of a 1-bit grey, non-interlaced picture.
 Bytes pngHeader(uint32_t width, uint32_t height)
 {
@@ -243,7 +231,7 @@ Bytes pngHeader(uint32_t width, uint32_t height)
     appendBigEndian32(header, width);
     appendBigEndian32(header, height);
     header.insert(header.end(), {1, 0, 0, 0, 0});
-    appendChunk(png, "IHDR", header);
+    appendPngChunk(png, "IHDR", header);
     return png;
 }
 
@@ -269,8 +257,8 @@ Bytes blackPng(uint32_t width, uint32_t height)
         } while (stream.avail_out == 0);
     }
     deflateEnd(&stream);
-    appendChunk(png, "IDAT", compressed);
-    appendChunk(png, "IEND", {});
+    appendPngChunk(png, "IDAT", compressed);
+    appendPngChunk(png, "IEND", {});
     return png;
 }
 
@@ -409,7 +397,7 @@ Bytes withChunkReplaced(const Bytes& file, const char* type, const Bytes* body)
         if (!match)
             out.insert(out.end(), file.begin() + long(at), file.begin() + long(at + 12 + length));
         else if (body)
-            appendChunk(out, type, *body);
+            appendPngChunk(out, type, *body);
         at += 12 + length;
     }
     return out;
@@ -419,7 +407,7 @@ Bytes withChunkAfterHeader(const Bytes& file, const char* type, const Bytes& bod
 {
     const size_t afterHeader = 8 + 12 + readBigEndian32(&file[8]);
     Bytes out(file.begin(), file.begin() + long(afterHeader));
-    appendChunk(out, type, body);
+    appendPngChunk(out, type, body);
     out.insert(out.end(), file.begin() + long(afterHeader), file.end());
     return out;
 }
@@ -508,7 +496,7 @@ TEST(PngDecode, HugeHeaderWithoutDataIsRejected)
     for (uint32_t side : {100000u, uint32_t(maxPictureSide)}) {
         SCOPED_TRACE(side);
         Bytes png = pngHeader(side, side);
-        appendChunk(png, "IDAT", {});
+        appendPngChunk(png, "IDAT", {});
         EXPECT_FALSE(decodePng(png.data(), png.size()).has_value());
         EXPECT_FALSE(decodePng(png.data(), png.size() - 12).has_value());
     }
