@@ -8,18 +8,14 @@ int32_t Main::CompareBitmapData(const BitmapData& a, const BitmapData& b)
         return -1;
     if (b.height() != a.height())
         return -1;
-    // The last column and the last row are never compared. Rows outside, as the pixels lie
-    // in memory; the result does not depend on the order of the visits.
-    const int w = a.width(), h = a.height();
+    // Every pixel counts; two pixels of alpha 0 match whatever their colour. The pixels are
+    // walked as they lie in memory: the result does not depend on the order of the visits.
+    const size_t count = size_t(a.width()) * size_t(a.height());
     const uint32_t* pa = a.pixels();
     const uint32_t* pb = b.pixels();
-    for (int y = 0; y < h - 1; ++y) {
-        for (int x = 0; x < w - 1; ++x) {
-            const uint32_t first = pa[size_t(y) * size_t(w) + size_t(x)];
-            const uint32_t second = pb[size_t(y) * size_t(w) + size_t(x)];
-            if (first != second && ((first & 0xFF000000) != 0 || (second & 0xFF000000) != 0))
-                return -1;
-        }
+    for (size_t i = 0; i < count; ++i) {
+        if (pa[i] != pb[i] && ((pa[i] & 0xFF000000) != 0 || (pb[i] & 0xFF000000) != 0))
+            return -1;
     }
     return 0;
 }

@@ -25,19 +25,17 @@ uint64_t TileIndex::hashOf(const pav::BitmapData& tile)
     const int w = tile.width(), h = tile.height();
     uint64_t hash = mix((uint64_t(uint32_t(w)) << 32) | uint32_t(h));
     const uint32_t* pixels = tile.pixels();
-    for (int y = 0; y < h - 1; ++y) {
-        const uint32_t* row = pixels + size_t(y) * size_t(w);
-        int x = 0;
-        for (; x + 1 < w - 1; x += 2) {
-            hash ^= (visible(row[x]) << 32) | visible(row[x + 1]);
-            hash *= 0x9E3779B97F4A7C15ull;
-            hash ^= hash >> 29;
-        }
-        if (x < w - 1) {
-            hash ^= visible(row[x]) | (uint64_t(1) << 63);
-            hash *= 0x9E3779B97F4A7C15ull;
-            hash ^= hash >> 29;
-        }
+    const size_t count = size_t(w) * size_t(h);
+    size_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        hash ^= (visible(pixels[i]) << 32) | visible(pixels[i + 1]);
+        hash *= 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    if (i < count) {
+        hash ^= visible(pixels[i]) | (uint64_t(1) << 63);
+        hash *= 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
     }
     return mix(hash);
 }

@@ -9,8 +9,7 @@
 #include <vector>
 
 // Finds a tile in the list of unique tiles without walking the list: a hash of what tile
-// equality looks at (the size, and every pixel but those of the last column and the last
-// row, a pixel of alpha 0 counting as 0) leads to the few list positions that may hold an
+// equality looks at (the size and every pixel, a pixel of alpha 0 counting as 0) leads to the few list positions that may hold an
 // equal tile. The caller confirms each candidate with the real comparison, lowest position
 // first, so a hash collision can never change the answer.
 class TileIndex {

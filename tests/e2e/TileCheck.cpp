@@ -55,8 +55,8 @@ bool sameTile(const BitmapData& a, const BitmapData& b)
 {
     if (a.width() != b.width() || a.height() != b.height())
         return false;
-    for (int y = 0; y + 1 < a.height(); ++y) {
-        for (int x = 0; x + 1 < a.width(); ++x) {
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
             const uint32_t p = a.getPixel32(x, y), q = b.getPixel32(x, y);
             if (p != q && ((p >> 24) != 0 || (q >> 24) != 0))
                 return false;

@@ -14,8 +14,7 @@ BitmapDataPtr decodePictureFile(const std::string& path);
 
 // The whole tiles of a picture, row by row, left to right.
 std::vector<BitmapDataPtr> cutTiles(const BitmapData& picture, int tileSize);
-// Tiles are the same when every pixel but those of the last column and row is the same
-// value or transparent in both.
+// Tiles are the same when every pixel is the same value or transparent in both.
 bool sameTile(const BitmapData& a, const BitmapData& b);
 // The tiles of the pictures, each kept once, in order of first appearance.
 std::vector<BitmapDataPtr> distinctTiles(const std::vector<BitmapDataPtr>& pictures, int tileSize);

@@ -62,7 +62,7 @@ TEST_F(AppendJob, ProgressTextsRowByRow)
           {8, "Processing 1 72%"}, {9, "Processing 1 81%"}, {10, "Processing 1 90%"},
           {11, "Processing Done: 10 tiles."}}},
         {"99 px high with tile size 1", pictureOf(2, 99, [](int x, int y) { return cellColour(y * 2 + x); }), "1", 100,
-         {{0, "Processing 0%"}, {28, "Processing 1 28%"}, {29, "Processing 1 28%"}, {100, "Processing Done: 1 tiles."}}},
+         {{0, "Processing 0%"}, {28, "Processing 1 28%"}, {29, "Processing 1 28%"}, {100, "Processing Done: 198 tiles."}}},
         {"lower than the tile size", cellPicture(2, 1, 20, cellColour), "40", 1,
          {{0, "Processing 0%"}, {1, "Processing Done: 0 tiles."}}},
         {"narrower than the tile size", pictureOf(20, 80, [](int, int) { return 0xFFFF0000u; }), "40", 3,
@@ -195,24 +195,23 @@ TEST_F(AppendJob, AddsOnlyTilesTheLoadedTilesetLacks)
         const uint32_t colours[] = {cellColour(1), cellColour(0), cellColour(7), cellColour(7), 0, cellColour(2)};
         return colours[c];
     });
-    // The second cell is tile 0 but for its last column and last row.
-    for (int i = 0; i < 40; ++i) {
-        map->setPixel32(40 + 39, i, 0xFFFFFFFF);
-        map->setPixel32(40 + i, 39, 0xFFFFFFFF);
-    }
+    // The second cell is tile 0 but for its bottom-right pixel: a tile of its own.
+    map->setPixel32(40 + 39, 39, 0xFFFFFFFF);
     writePicture("map.png", *map);
     start();
     ASSERT_NE(shownTileset(), nullptr);
     select({"map.png"});
     auto texts = appendAndRun();
-    EXPECT_EQ(texts.back(), "Processing Done: 5 tiles.");
+    EXPECT_EQ(texts.back(), "Processing Done: 6 tiles.");
     auto tileset = shownTileset();
-    ASSERT_EQ(tileset->width(), 200);
+    ASSERT_EQ(tileset->width(), 240);
     ASSERT_EQ(tileset->height(), 40);
+    auto cornered = solid(40, cellColour(0));
+    cornered.back() = 0xFFFFFFFF;
     const std::vector<std::vector<uint32_t>> expected = {solid(40, cellColour(0)), solid(40, cellColour(1)),
-                                                         solid(40, cellColour(2)), solid(40, cellColour(7)),
-                                                         solid(40, 0)};
-    for (int i = 0; i < 5; ++i)
+                                                         solid(40, cellColour(2)), cornered,
+                                                         solid(40, cellColour(7)), solid(40, 0)};
+    for (int i = 0; i < 6; ++i)
         EXPECT_EQ(squareOf(*tileset, i * 40, 0, 40), expected[size_t(i)]) << "tile " << i;
 }
 

@@ -289,12 +289,12 @@ TEST(MapExport, AMapThatCannotBeWrittenEndsTheJob)
 TEST(MapExport, AMapThatCannotBeReplacedStaysWhole)
 {
     MapSession session;
-    // With tile size 1 every tile equals the first, and the map outgrows the old one.
+    // A one-colour map at tile size 1 is all tile 0, and its map outgrows the old one.
     session.writeTileset({0}, 1);
     FullFolder maps(session.dir.path() / "maps");
     if (!maps.usable())
         GTEST_SKIP() << "no full folder can be made here";
-    session.writePicture("maps/level1.png", *cellPicture(1000, 10, 1, tileColour));
+    session.writePicture("maps/level1.png", *cellPicture(1000, 10, 1, [](int) { return tileColour(0); }));
     session.writeText("maps/level1.txt", "0,0,0\n0,0,0");
     maps.fill();
     session.start();

@@ -43,14 +43,15 @@ public:
     enum class Kind {
         Fresh,             // new pixels
         Copy,              // the same pixels
-        OneComparedPixel,  // one pixel inside the compared area changed
-        LastColumn,        // only the last column changed
-        LastRow,           // only the last row changed
+        OnePixel,          // one pixel anywhere changed
+        LastColumn,        // only the last column changed, its top pixel for sure
+        LastRow,           // only the last row changed, its first pixel for sure
+        CornerPixel,       // only the bottom-right pixel changed
         InvisibleColours,  // other colour bits under every alpha-0 pixel
         FullyTransparent,  // nothing visible, colour bits of all sorts
         OtherSize,         // one column or one row more, same pixels otherwise
     };
-    static constexpr int kindCount = 8;
+    static constexpr int kindCount = 9;
 
     BitmapDataPtr fresh()
     {
@@ -70,20 +71,21 @@ public:
             return fresh();
         case Kind::Copy:
             break;
-        case Kind::OneComparedPixel:
-            if (w > 1 && h > 1) {
-                const int x = pick(w - 1), y = pick(h - 1);
-                // Visible and different from what was there, whatever that was.
-                tile->setPixel32(x, y, (tile->getPixel32(x, y) | 0xFF000000u) ^ 1u);
-            }
+        case Kind::OnePixel:
+            changePixel(*tile, pick(w), pick(h));
             break;
         case Kind::LastColumn:
-            for (int y = 0; y < h; ++y)
+            for (int y = 1; y < h; ++y)
                 tile->setPixel32(w - 1, y, pixel());
+            changePixel(*tile, w - 1, 0);
             break;
         case Kind::LastRow:
-            for (int x = 0; x < w; ++x)
+            for (int x = 1; x < w; ++x)
                 tile->setPixel32(x, h - 1, pixel());
+            changePixel(*tile, 0, h - 1);
+            break;
+        case Kind::CornerPixel:
+            changePixel(*tile, w - 1, h - 1);
             break;
         case Kind::InvisibleColours:
             for (int y = 0; y < h; ++y)
@@ -110,6 +112,12 @@ public:
     int pick(int count) { return int(m_random() % uint32_t(count)); }
 
 private:
+    // Visible and different from what was there, whatever that was.
+    static void changePixel(BitmapData& tile, int x, int y)
+    {
+        tile.setPixel32(x, y, (tile.getPixel32(x, y) | 0xFF000000u) ^ 1u);
+    }
+
     // A few opaque colours, so that equal tiles come about by chance too; a third of the
     // pixels invisible with stray colour bits.
     uint32_t pixel()
@@ -135,8 +143,8 @@ struct Scenario {
 
 const std::vector<Scenario> scenarios = {
     {"empty list", 1, 4, 3, 0, 50},
-    {"tiles of size 1 have no compared pixel", 2, 1, 3, 40, 100},
-    {"tiles of size 2 compare one pixel", 3, 2, 2, 60, 300},
+    {"tiles of size 1", 2, 1, 3, 40, 100},
+    {"tiles of size 2", 3, 2, 2, 60, 300},
     {"small tiles, two colours", 4, 3, 2, 300, 1000},
     {"16-pixel tiles", 5, 16, 4, 500, 1000},
     {"long list of 8-pixel tiles", 6, 8, 3, 3000, 2000},
@@ -196,30 +204,33 @@ TEST_F(TileIndexAgainstLinearSearch, LowestOfEqualEntriesWinsAndEveryHitIsConfir
 {
     TileMaker maker(11, 4, 3);
     const auto a = maker.fresh();
-    const auto b = maker.variant(*a, TileMaker::Kind::OneComparedPixel);
-    // Equal to a under tile equality, each in its own way.
+    const auto b = maker.variant(*a, TileMaker::Kind::OnePixel);
+    // Positions 2 and 3 equal a; the others differ from it in one edge of the tile.
     const TileList list = {b,
                            maker.variant(*a, TileMaker::Kind::LastColumn),
-                           a,
                            maker.variant(*a, TileMaker::Kind::InvisibleColours),
+                           a,
                            maker.variant(*a, TileMaker::Kind::LastRow),
+                           maker.variant(*a, TileMaker::Kind::CornerPixel),
                            b->clone()};
     TileIndex index;
     for (const auto& tile : list)
         index.add(*tile);
 
-    EXPECT_EQ(describe(indexSearch(main, index, list, *a)), "1");
+    EXPECT_EQ(describe(indexSearch(main, index, list, *a)), "2");
     EXPECT_EQ(describe(indexSearch(main, index, list, *b)), "0");
+    for (const size_t edge : {1, 4, 5})
+        EXPECT_EQ(describe(indexSearch(main, index, list, *list[edge])), std::to_string(edge));
 
     // The index only proposes; a position the confirmation refuses is passed over, as a
     // colliding tile would be, and the next equal one is taken.
     std::vector<size_t> asked;
     const auto position = index.find(*a, [&](size_t p) {
         asked.push_back(p);
-        return p != 1;
+        return p != 2;
     });
-    EXPECT_EQ(describe(position), "2");
-    EXPECT_EQ(asked, (std::vector<size_t>{1, 2}));
+    EXPECT_EQ(describe(position), "3");
+    EXPECT_EQ(asked, (std::vector<size_t>{2, 3}));
     EXPECT_EQ(describe(index.find(*a, [](size_t) { return false; })), "none");
 }
 

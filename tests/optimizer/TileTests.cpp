@@ -37,10 +37,11 @@ protected:
     Main& main = app.main();
 };
 
-TEST_F(Tiles, EqualityIgnoresTheLastColumnAndRowAndInvisibleColours)
+TEST_F(Tiles, EveryPixelCountsButColoursUnderAlphaZero)
 {
-    // Every pixel distinct, so any compared position that changes is noticed.
+    // Every pixel distinct, so any position that changes is noticed.
     auto base = pictureOf(4, 4, [](int x, int y) { return cellColour(y * 4 + x); });
+    auto at = [](int px, int py) { return [px, py](int x, int y) { return x == px && y == py; }; };
     struct Case {
         const char* name;
         BitmapDataPtr a;
@@ -49,19 +50,22 @@ TEST_F(Tiles, EqualityIgnoresTheLastColumnAndRowAndInvisibleColours)
     };
     const std::vector<Case> cases = {
         {"same pixels", base, base->clone(), 0},
-        {"whole last column differs", base, changedAt(*base, [](int x, int) { return x == 3; }), 0},
-        {"whole last row differs", base, changedAt(*base, [](int, int y) { return y == 3; }), 0},
-        {"last column and row differ", base, changedAt(*base, [](int x, int y) { return x == 3 || y == 3; }), 0},
-        {"first pixel differs", base, changedAt(*base, [](int x, int y) { return x == 0 && y == 0; }), -1},
-        {"last compared pixel differs", base, changedAt(*base, [](int x, int y) { return x == 2 && y == 2; }), -1},
-        {"pixel in the last row's column 0 is not compared", base,
-         changedAt(*base, [](int x, int y) { return x == 0 && y == 3; }), 0},
-        {"pixel in the last column's row 0 is not compared", base,
-         changedAt(*base, [](int x, int y) { return x == 3 && y == 0; }), 0},
-        {"visible against transparent", base, changedAt(*base, [](int x, int y) { return x == 1 && y == 2; }, 0), -1},
-        {"width 1, all pixels differ", filled(1, 5, 0xFFFF0000), filled(1, 5, 0xFF00FF00), 0},
-        {"height 1, all pixels differ", filled(5, 1, 0xFFFF0000), filled(5, 1, 0xFF00FF00), 0},
-        {"1 x 1, pixels differ", filled(1, 1, 0xFFFF0000), filled(1, 1, 0x00000000), 0},
+        {"whole last column differs", base, changedAt(*base, [](int x, int) { return x == 3; }), -1},
+        {"whole last row differs", base, changedAt(*base, [](int, int y) { return y == 3; }), -1},
+        {"first pixel differs", base, changedAt(*base, at(0, 0)), -1},
+        {"an inner pixel differs", base, changedAt(*base, at(2, 2)), -1},
+        {"the last row's first pixel differs", base, changedAt(*base, at(0, 3)), -1},
+        {"the last column's first pixel differs", base, changedAt(*base, at(3, 0)), -1},
+        {"the corner pixel differs", base, changedAt(*base, at(3, 3)), -1},
+        {"visible against transparent", base, changedAt(*base, at(1, 2), 0), -1},
+        {"transparent corner, colours differ", changedAt(*base, at(3, 3), 0x00FF0000),
+         changedAt(*base, at(3, 3), 0x0000FF00), 0},
+        {"1 x 1, same pixel", filled(1, 1, 0xFFFF0000), filled(1, 1, 0xFFFF0000), 0},
+        {"1 x 1, pixels differ", filled(1, 1, 0xFFFF0000), filled(1, 1, 0xFF00FF00), -1},
+        {"1 x 1, both transparent", filled(1, 1, 0x00FF0000), filled(1, 1, 0), 0},
+        {"width 1, same pixels", filled(1, 5, 0xFFFF0000), filled(1, 5, 0xFFFF0000), 0},
+        {"width 1, last pixel differs", filled(1, 5, 0xFFFF0000), changedAt(*filled(1, 5, 0xFFFF0000), at(0, 4)), -1},
+        {"height 1, last pixel differs", filled(5, 1, 0xFFFF0000), changedAt(*filled(5, 1, 0xFFFF0000), at(4, 0)), -1},
         {"alpha 0, colours differ", filled(4, 4, 0x00FF0000), filled(4, 4, 0x0000FF00), 0},
         {"alpha 0 against all zero", filled(4, 4, 0x00ABCDEF), filled(4, 4, 0), 0},
         {"alpha 1, colours differ", filled(4, 4, 0x01FF0000), filled(4, 4, 0x0100FF00), -1},
@@ -70,6 +74,7 @@ TEST_F(Tiles, EqualityIgnoresTheLastColumnAndRowAndInvisibleColours)
         {"higher, same top-left pixels", base, pictureOf(4, 5, [](int x, int y) { return cellColour(y * 4 + x); }), -1},
         {"width 1 against width 2", filled(1, 3, 0xFFFF0000), filled(2, 3, 0xFFFF0000), -1},
         {"height 1 against height 2", filled(3, 1, 0xFFFF0000), filled(3, 2, 0xFFFF0000), -1},
+        {"transparent tiles of different sizes", filled(4, 4, 0), filled(4, 3, 0), -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,16 +106,16 @@ TEST_F(Tiles, CutKeepsWholeTilesInRowOrderAndOnlyTheFirstTransparentOne)
          {{0, 0}, {4, 0}, {8, 0}}},
         {"partial column and row are not cut", cellPicture(2, 2, 4, cellColour, 3, 2), "4",
          {{0, 0}, {4, 0}, {0, 4}, {4, 4}}},
-        {"a cell visible only in its last column and row counts as transparent",
-         pictureOf(12, 4, [&](int x, int y) { return x < 4 ? 0u : x < 8 ? visibleOnlyAtEdges(4)(x, y) : cellColour(9); }),
-         "4", {{0, 0}, {8, 0}}},
-        {"such a cell first is the transparent tile kept",
-         pictureOf(12, 4, [&](int x, int y) { return x < 4 ? visibleOnlyAtEdges(4)(x, y) : x < 8 ? 0u : cellColour(9); }),
-         "4", {{0, 0}, {8, 0}}},
+        {"a cell visible only in its last column and row is a tile of its own",
+         pictureOf(16, 4, [&](int x, int y) { return x < 4 || (x >= 12) ? 0u : x < 8 ? visibleOnlyAtEdges(4)(x, y) : cellColour(9); }),
+         "4", {{0, 0}, {4, 0}, {8, 0}}},
+        {"a cell visible only in its corner pixel is a tile of its own",
+         pictureOf(8, 4, [](int x, int y) { return x == 7 && y == 3 ? 0xFF00FF00u : 0u; }), "4", {{0, 0}, {4, 0}}},
         {"tileset lower than the tile size", filled(12, 3, 0xFFFF0000), "4", {}},
         {"tileset narrower than the tile size", filled(3, 12, 0xFFFF0000), "4", {}},
-        {"tiles of size 1 have no compared pixel, so all count as transparent",
-         pictureOf(2, 2, [](int x, int y) { return cellColour(y * 2 + x); }), "1", {{0, 0}}},
+        {"tiles of size 1 are single pixels",
+         pictureOf(3, 2, [](int x, int y) { return x == 1 ? 0x00ABCDEFu : cellColour(y * 3 + x); }), "1",
+         {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {2, 1}}},
         {"tile size far beyond the tileset", filled(8, 8, 0xFFFF0000), "20000", {}},
         {"tile size far beyond the width of a tall tileset", filled(1, 20000, 0xFFFF0000), "20000", {}},
         {"leading digits of the field", cellPicture(2, 1, 4, cellColour), "4px", {{0, 0}, {4, 0}}},

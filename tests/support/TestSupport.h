@@ -41,7 +41,7 @@ std::string readFileText(const std::string& path);
 std::string fontPath();
 // Puts assets/DroidSans.ttf into dir, as beside the installed program.
 void installFont(const std::filesystem::path& dir);
-// The shared test data folder (the PNG conformance suite lives in pngsuite/).
+// The test data folder tests/data (the PNG conformance suite lives in pngsuite/).
 std::string testDataPath();
 
 } // namespace pav::test
