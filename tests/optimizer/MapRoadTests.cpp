@@ -14,6 +14,20 @@ BitmapDataPtr readPicture(const std::string& path)
     return std::make_shared<BitmapData>(picture->width, picture->height, true, std::move(picture->argb));
 }
 
+// Appends, saves and exports the selected pictures; the tileset as saved.
+BitmapDataPtr appendSaveAndExport(MapSession& session, const std::string& appendDone)
+{
+    session.clickAppend();
+    session.runJob();
+    EXPECT_EQ(session.progress(), appendDone);
+    session.clickSave();
+    EXPECT_EQ(session.progress(), "Saved optimized tiles");
+    session.clickExport();
+    session.runJob();
+    EXPECT_EQ(session.progress(), "Done writing CSV Files.");
+    return readPicture(session.dir.file("optimizedTileset.png"));
+}
+
 // Append, save and export two maps; then change the tileset and convert the maps to it.
 TEST(MapRoad, MapsKeepTheirPicturesThroughExportAndConversion)
 {
@@ -25,16 +39,7 @@ TEST(MapRoad, MapsKeepTheirPicturesThroughExportAndConversion)
 
     session.start();
     session.select({"first.png", "second.png"});
-    session.clickAppend();
-    session.runJob();
-    ASSERT_EQ(session.progress(), "Processing Done: 7 tiles.");
-    session.clickSave();
-    ASSERT_EQ(session.progress(), "Saved optimized tiles");
-    session.clickExport();
-    session.runJob();
-    ASSERT_EQ(session.progress(), "Done writing CSV Files.");
-
-    const auto saved = readPicture(session.dir.file("optimizedTileset.png"));
+    const auto saved = appendSaveAndExport(session, "Processing Done: 7 tiles.");
     EXPECT_TRUE(samePixels(*drawMap(session.readText("first.txt"), *saved, 40), *first, "road-first-exported"));
     EXPECT_TRUE(samePixels(*drawMap(session.readText("second.txt"), *saved, 40), *second, "road-second-exported"));
     session.stop();
@@ -84,15 +89,8 @@ TEST(MapRoad, TilesDifferingOnlyAtTheirEdgesDrawTheLevelBack)
 
     session.start();
     session.select({"level.png"});
-    session.clickAppend();
-    session.runJob();
-    ASSERT_EQ(session.progress(), "Processing Done: 5 tiles.");
-    session.clickSave();
-    session.clickExport();
-    session.runJob();
-    ASSERT_EQ(session.progress(), "Done writing CSV Files.");
+    const auto saved = appendSaveAndExport(session, "Processing Done: 5 tiles.");
     EXPECT_EQ(session.readText("level.txt"), "0,1,2,\n3,4,0");
-    const auto saved = readPicture(session.dir.file("optimizedTileset.png"));
     EXPECT_TRUE(samePixels(*drawMap(session.readText("level.txt"), *saved, 40), *level, "edges-exported"));
     session.stop();
 
@@ -152,15 +150,8 @@ TEST(MapRoad, TilesetAndMapsMadeWhenEdgesWereNotComparedStayUsable)
     session.start();
     session.setTilesetWidth("80");
     session.select({"level.png"});
-    session.clickAppend();
-    session.runJob();
-    ASSERT_EQ(session.progress(), "Processing Done: 5 tiles.");
-    session.clickSave();
-    session.clickExport();
-    session.runJob();
-    ASSERT_EQ(session.progress(), "Done writing CSV Files.");
+    const auto saved = appendSaveAndExport(session, "Processing Done: 5 tiles.");
     EXPECT_EQ(session.readText("level.txt"), "0,4,1,2");
-    const auto saved = readPicture(session.dir.file("optimizedTileset.png"));
     EXPECT_TRUE(samePixels(*drawMap(session.readText("level.txt"), *saved, 40), *level, "old-files-exported"));
 }
 
