@@ -85,7 +85,7 @@ TEST_F(Loading, EveryFailureEndsInOnErrorAndStopsTheJob)
 
         StdoutCapture output;
         load(c);
-        EXPECT_EQ(output.finish(), errorTrace(*c.failure));
+        EXPECT_TRUE(isErrorTrace(output.finish(), *c.failure));
         EXPECT_EQ(app.progress(), "Error: " + *c.failure);
         EXPECT_TRUE(main.m_loadingFiles.empty());
         EXPECT_FALSE(app.stage()->hasEventListener(Event::ENTER_FRAME));

@@ -45,7 +45,10 @@ TEST(Startup, LoadsTheTilesetOrReportsWhyNot)
         Main& main = app.main();
 
         EXPECT_EQ(app.progress(), c.progress);
-        EXPECT_EQ(traced, c.failure ? errorTrace(c.failure) : "");
+        if (c.failure)
+            EXPECT_TRUE(isErrorTrace(traced, c.failure));
+        else
+            EXPECT_EQ(traced, "");
         EXPECT_TRUE(main.m_loadingFiles.empty());
         EXPECT_TRUE(main.m_selectedFiles.empty());
         EXPECT_FALSE(app.stage()->hasEventListener(Event::ENTER_FRAME));

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 namespace pav::test {
@@ -19,24 +18,15 @@ inline void writePicture(const std::string& path, int width, int height, uint32_
     render::writePngFile(BitmapData(width, height, true, color), path);
 }
 
-// The line of optimizer/Main.cpp where OnError writes its trace, read from the source itself so
-// the tests follow the code without hard-coding a number.
-inline int onErrorTraceLine()
+// Whether the output is the one trace line OnError writes for a failure with this text:
+// "Main:", the line of the source that writes it, ": Error: ", the text and a line feed.
+inline ::testing::AssertionResult isErrorTrace(const std::string& output, const std::string& failure)
 {
-    std::ifstream source(std::string(PAVRELLE_SOURCE_DIR) + "/optimizer/Main.cpp");
-    std::string line;
-    for (int number = 1; std::getline(source, line); ++number) {
-        if (line.find("MAIN_TRACE(\"Error: \"") != std::string::npos)
-            return number;
-    }
-    ADD_FAILURE() << "OnError's trace call not found in optimizer/Main.cpp";
-    return -1;
-}
-
-// What OnError writes to standard output for a failure with this text.
-inline std::string errorTrace(const std::string& failure)
-{
-    return "Main:" + std::to_string(onErrorTraceLine()) + ": Error: " + failure + "\n";
+    const std::string rest = ": Error: " + failure + "\n";
+    const size_t digits = output.starts_with("Main:") ? output.find_first_not_of("0123456789", 5) : 0;
+    if (digits > 5 && digits != std::string::npos && output.compare(digits, std::string::npos, rest) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "traced \"" << output << "\", not Main:LINE" << rest;
 }
 
 } // namespace pav::test

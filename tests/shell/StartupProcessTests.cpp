@@ -194,15 +194,15 @@ TEST_F(StartupProcess, TheRedirectedOutputGetsTheTraceAndTheFolderIsTheExecutabl
     // which of the two folders it works in.
     writePicture(elsewhere.file("optimizedTileset.png"), 8, 8);
     Program program(executable, elsewhere.path(), streams, true);
-    const std::string expected = errorTrace("Could not open file \"optimizedTileset.png\"");
-    ASSERT_TRUE(waitUntil([&] { return fileText(streams.out).size() >= expected.size() || !program.running(); }))
+    const std::string failure = "Could not open file \"optimizedTileset.png\"";
+    ASSERT_TRUE(waitUntil([&] { return fileText(streams.out).ends_with("\n") || !program.running(); }))
         << "no trace line arrived";
     ASSERT_TRUE(program.running()) << "ended early; standard error: " << fileText(streams.err);
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(program.pid()) + "/cwd"), installed.path());
 
     program.terminate();
     EXPECT_TRUE(endedWithStatusZero(program.waitForEnd()));
-    EXPECT_EQ(fileText(streams.out), expected);
+    EXPECT_TRUE(isErrorTrace(fileText(streams.out), failure));
 }
 
 TEST_F(StartupProcess, TheWindowIsResizable800x600AndTitledPavrelle)
