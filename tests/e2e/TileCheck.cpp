@@ -2,24 +2,13 @@
 
 #include "platform/net/decode/PictureDecoder.h"
 #include "platform/sys/FileSystem.h"
+#include "support/TestSupport.h"
 
 #include <sstream>
 
 namespace pav::test {
 
 namespace {
-
-std::vector<std::string> split(const std::string& text, char separator)
-{
-    std::vector<std::string> pieces;
-    std::string piece;
-    std::istringstream stream(text);
-    while (std::getline(stream, piece, separator))
-        pieces.push_back(piece);
-    if (!text.empty() && text.back() == separator)
-        pieces.emplace_back();
-    return pieces;
-}
 
 bool isIndex(const std::string& cell)
 {
@@ -84,12 +73,12 @@ std::vector<BitmapDataPtr> distinctTiles(const std::vector<BitmapDataPtr>& pictu
     const std::string& mapText, const BitmapData& picture, const std::vector<BitmapDataPtr>& tileset, int tileSize)
 {
     const int columns = picture.width() / tileSize, rows = picture.height() / tileSize;
-    const auto lines = split(mapText, '\n');
+    const auto lines = splitAt(mapText, '\n');
     if (int(lines.size()) != rows)
         return ::testing::AssertionFailure() << lines.size() << " lines for " << rows << " rows of tiles";
     const auto tiles = cutTiles(picture, tileSize);
     for (int row = 0; row < rows; ++row) {
-        auto cells = split(lines[size_t(row)], ',');
+        auto cells = splitAt(lines[size_t(row)], ',');
         // Every line but the last ends with the comma that follows its last cell.
         if (row + 1 < rows) {
             if (cells.empty() || !cells.back().empty())

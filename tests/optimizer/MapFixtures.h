@@ -45,18 +45,6 @@ inline BitmapDataPtr tilesetPicture(const std::vector<int>& tiles, int tileSize)
     return gridPicture({tiles}, tileSize);
 }
 
-inline std::vector<std::string> splitAt(const std::string& text, char separator)
-{
-    std::vector<std::string> pieces;
-    std::string piece;
-    std::istringstream in(text);
-    while (std::getline(in, piece, separator))
-        pieces.push_back(piece);
-    if (!text.empty() && text.back() == separator)
-        pieces.emplace_back();
-    return pieces;
-}
-
 // The picture a map stands for: each cell's tile taken from the tileset, whose tiles lie row
 // by row, as many to a row as fit.
 inline BitmapDataPtr drawMap(const std::string& mapText, const BitmapData& tileset, int tileSize)

@@ -1,5 +1,6 @@
 #include "platform/core/ByteArray.h"
 #include "platform/core/Error.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,9 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using pav::test::errorOf;
 
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const pav::Error& error) {
-        return error.message;
-    }
-    return "(no error)";
-}
+using Bytes = std::vector<uint8_t>;
 
 TEST(ByteArray, WritesBigEndianAndAdvances)
 {

@@ -12,15 +12,7 @@ namespace sys = pav::sys;
 
 namespace {
 
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const pav::Error& error) {
-        return error.message;
-    }
-    return "(no error)";
-}
+using pav::test::errorOf;
 
 std::vector<unsigned char> bytesOf(const std::string& text)
 {

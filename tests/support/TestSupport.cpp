@@ -1,8 +1,11 @@
 #include "support/TestSupport.h"
 
+#include "platform/core/Error.h"
+
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -83,5 +86,27 @@ void installFont(const fs::path& dir)
 }
 
 std::string testDataPath() { return PAVRELLE_TESTDATA; }
+
+std::string errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.message;
+    }
+    return "(no error)";
+}
+
+std::vector<std::string> splitAt(const std::string& text, char separator)
+{
+    std::vector<std::string> pieces;
+    std::string piece;
+    std::istringstream in(text);
+    while (std::getline(in, piece, separator))
+        pieces.push_back(piece);
+    if (!text.empty() && text.back() == separator)
+        pieces.emplace_back();
+    return pieces;
+}
 
 } // namespace pav::test

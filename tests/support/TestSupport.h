@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,13 @@ std::string readFileText(const std::string& path);
 std::string fontPath();
 // Puts assets/DroidSans.ttf into dir, as beside the installed program.
 void installFont(const std::filesystem::path& dir);
+// The message of the Error that the action raises, or "(no error)".
+std::string errorOf(const std::function<void()>& action);
+
+// Pieces of the text between separators; a separator at the end leaves an empty last piece,
+// and an empty text has no piece.
+std::vector<std::string> splitAt(const std::string& text, char separator);
+
 // The test data folder tests/data (the PNG conformance suite lives in pngsuite/).
 std::string testDataPath();
 
