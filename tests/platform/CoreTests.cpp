@@ -3,6 +3,7 @@
 #include "platform/core/Geometry.h"
 #include "platform/core/NumberText.h"
 #include "platform/core/Trace.h"
+#include "support/StdoutCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -65,36 +66,14 @@ TEST(ThrownToText, ErrorIsAStdExceptionWithItsMessage)
 
 // --- Trace ---
 
-// Sends file descriptor 1 to a file for the fixture's life.
+// Standard output goes to a file for the fixture's life.
 class TraceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::fflush(stdout);
-        m_saved = ::dup(STDOUT_FILENO);
-        ASSERT_GE(m_saved, 0);
-        int fd = ::open(m_dir.file("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_GE(::dup2(fd, STDOUT_FILENO), 0);
-        ::close(fd);
-    }
-    void TearDown() override { restore(); }
-
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stdout);
-        ::dup2(m_saved, STDOUT_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    // What reached the file so far, without flushing any stream.
-    std::string written() const { return pav::test::readFileText(m_dir.file("out.txt")); }
+    // What reached standard output so far, without flushing any stream.
+    std::string written() const { return m_output.peek(); }
 
 private:
-    pav::test::TempDir m_dir;
-    int m_saved = -1;
+    pav::test::StdoutCapture m_output;
 };
 
 TEST_F(TraceTest, WritesFileLineMessageAndExtras)

@@ -35,6 +35,12 @@ public:
     std::string finish()
     {
         restore();
+        return peek();
+    }
+
+    // What reached the file so far; flushes no stream, so a line still buffered is not in it.
+    std::string peek() const
+    {
         std::ifstream in(m_path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
