@@ -103,9 +103,9 @@ void Main::OnConvertCSVLoadText(Event* event)
         LoadNextMapFile();
     } else {
         if (!failed) {
+            m_progressLabel->setText("Done converting CSV files: " + numberToText(int64_t(m_convertedMaps.size())) +
+                                     " converted");
             ForgetConvertedMapsFromSelection();
-            m_progressLabel->setText(
-                "Done converting CSV files: " + numberToText(int64_t(m_convertedMaps.size())) + " converted");
         }
         m_convertedMaps.clear();
         if (m_processMapping) {
@@ -116,15 +116,16 @@ void Main::OnConvertCSVLoadText(Event* event)
 }
 
 // Converted maps leave the selection, so that a second click (a double click on the button)
-// finds no map and cannot convert them again; the old tileset stays selected.
+// finds no map and cannot convert them again; the old tileset stays selected. The window is
+// laid out again, as after a click in the list, which also makes room for the progress text.
 void Main::ForgetConvertedMapsFromSelection()
 {
     std::erase_if(m_selectedFiles, [&](const std::string& name) {
         const std::string path = SelectedFilePath(name);
         return std::any_of(m_convertedMaps.begin(), m_convertedMaps.end(),
-            [&](const sys::FileContents& map) { return map.path == path; });
+                           [&](const sys::FileContents& map) { return map.path == path; });
     });
-    DrawInputFileSelection();
+    OnResize(nullptr);
 }
 
 void Main::LoadNextMapFile()
