@@ -6,12 +6,14 @@
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/events/Event.h"
+#include "platform/sys/FileSystem.h"
 #include "platform/text/Font.h"
 #include "platform/text/TextField.h"
 #include "platform/text/TextFormat.h"
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +111,10 @@ private:
     int32_t ReadTileSetWidth() const;
     void StopJob(const std::string& message);
     void LoadNextMapFile();
+    void ForgetConvertedMapsFromSelection();
+    // Hands over the whole tiles of `source`, row by row, as the list of unique tiles holds
+    // them: every fully transparent tile after the first is left out.
+    void CutTileset(const pav::BitmapData& source, int32_t ts, const std::function<void(pav::BitmapDataPtr)>& take);
     // The lowest position in m_uniqueTilesArray whose tile equals `tile`; listEntryFirst
     // gives the list entry to CompareBitmapData as its first argument.
     std::optional<size_t> FindUniqueTile(const pav::BitmapData& tile, bool listEntryFirst);
@@ -116,6 +122,8 @@ private:
     StageAccessor m_stageAccessor = nullptr;
     bool m_loadingMapFiles = false;
     bool m_mapFilePending = false;
+    // The conversion's new map texts, written together once every map has converted.
+    std::vector<pav::sys::FileContents> m_convertedMaps;
     // Follows m_uniqueTilesArray; cleared by every cut.
     TileIndex m_uniqueTilesIndex;
 };

@@ -3,12 +3,15 @@
 #include "optimizer/JobFiles.h"
 #include "optimizer/MainTrace.h"
 #include "optimizer/MapText.h"
+#include "optimizer/ShownCell.h"
 #include "platform/core/Error.h"
 #include "platform/core/IntParse.h"
 #include "platform/core/NumberText.h"
 #include "platform/net/LoaderInfo.h"
 #include "platform/net/URLLoader.h"
 #include "platform/sys/FileSystem.h"
+
+#include <algorithm>
 
 using namespace pav;
 
@@ -17,11 +20,12 @@ void Main::OnConvertCSVFiles(Event*)
     if (!m_loadingFiles.empty())
         return;
     m_processMapping = std::make_shared<std::vector<std::string>>();
+    m_convertedMaps.clear();
     std::string oldTileset;
     for (const auto& name : m_selectedFiles) {
-        if (oldTileset.empty() && hasExtension(name, {"png", "jpg", "bmp"}))
+        if (oldTileset.empty() && hasExtension(name, { "png", "jpg", "bmp" }))
             oldTileset = SelectedFilePath(name);
-        if (hasExtension(name, {"txt", "csv"}))
+        if (hasExtension(name, { "txt", "csv" }))
             m_loadingFiles.push_back(SelectedFilePath(name));
     }
     if (!m_loadingFiles.empty() && !oldTileset.empty()) {
@@ -43,21 +47,14 @@ void Main::OnConvertCSVLoadImage(Event* event)
         const int32_t ts = ReadTileSize();
         if (ts < 1)
             throw Error("Tile size must be at least 1");
-        Rectangle cut{0, 0, double(ts), double(ts)};
-        const Point origin{0, 0};
-        BitmapData tile(ts, ts, true, 0);
-        const int rows = image.height() / ts, columns = image.width() / ts;
-        m_processMapping->assign(size_t(rows) * size_t(columns), "-1");
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                cut.x = double(c) * ts;
-                cut.y = double(r) * ts;
-                tile.copyPixels(image, cut, origin, nullptr, nullptr, false);
-                // Without a tileset every old tile is missing from the list.
-                if (const auto i = FindUniqueTile(tile, false))
-                    (*m_processMapping)[size_t(columns) * size_t(r) + size_t(c)] = numberToText(int64_t(*i));
-            }
-        }
+        // Old indices count the old tileset's tiles as the cut lists them, the numbering of
+        // every map the program writes.
+        m_processMapping->clear();
+        CutTileset(image, ts, [&](const BitmapDataPtr& tile) {
+            // Without a tileset every old tile is missing from the list.
+            const auto i = FindUniqueTile(*tile, false);
+            m_processMapping->push_back(i ? numberToText(int64_t(*i)) : "-1");
+        });
         LoadNextMapFile();
     } catch (const Error& error) {
         m_progressLabel->setText("Error: " + error.message);
@@ -75,19 +72,25 @@ void Main::OnConvertCSVLoadText(Event* event)
     bool failed = false;
     try {
         auto* loader = dynamic_cast<URLLoader*>(event->target);
+        const std::string& file = m_loadingFiles.front();
         std::string output;
         for (const auto& line : splitMapText(loader->data)) {
             for (const auto& cell : line) {
                 const int32_t v = parseIntOrZero(cell);
                 if (v < 0 || size_t(v) >= m_processMapping->size() || (*m_processMapping)[size_t(v)] == "-1")
-                    throw Error("Old CSV tile (" + cell + ") not found in optimized tileset");
+                    throw Error(
+                        "Old CSV tile (" + shownCell(cell) + ") not found in optimized tileset (\"" + file + "\")");
                 output += (*m_processMapping)[size_t(v)] + ",";
             }
             output += "\n";
         }
         if (output.size() > 2)
             output.resize(output.size() - 2);
-        sys::replaceFile(m_loadingFiles.front(), output);
+        // Nothing is written until every map has converted, so a map that fails leaves them all
+        // as they were, and converting again after a fix cannot convert any map twice.
+        m_convertedMaps.push_back({ file, std::move(output) });
+        if (m_loadingFiles.size() == 1)
+            sys::replaceFiles(m_convertedMaps);
     } catch (const Error& error) {
         m_progressLabel->setText("Error: " + error.message);
         m_loadingFiles.clear();
@@ -99,13 +102,30 @@ void Main::OnConvertCSVLoadText(Event* event)
         m_progressLabel->setText("Converting CSV file " + numberToText(int64_t(m_loadingFiles.size())));
         LoadNextMapFile();
     } else {
-        if (!failed)
-            m_progressLabel->setText("Done converting CSV files");
+        if (!failed) {
+            m_progressLabel->setText("Done converting CSV files: " + numberToText(int64_t(m_convertedMaps.size())) +
+                                     " converted");
+            ForgetConvertedMapsFromSelection();
+        }
+        m_convertedMaps.clear();
         if (m_processMapping) {
             m_processMapping->clear();
             m_processMapping = nullptr;
         }
     }
+}
+
+// Converted maps leave the selection, so that a second click (a double click on the button)
+// finds no map and cannot convert them again; the old tileset stays selected. The window is
+// laid out again, as after a click in the list, which also makes room for the progress text.
+void Main::ForgetConvertedMapsFromSelection()
+{
+    std::erase_if(m_selectedFiles, [&](const std::string& name) {
+        const std::string path = SelectedFilePath(name);
+        return std::any_of(m_convertedMaps.begin(), m_convertedMaps.end(),
+                           [&](const sys::FileContents& map) { return map.path == path; });
+    });
+    OnResize(nullptr);
 }
 
 void Main::LoadNextMapFile()
@@ -118,11 +138,17 @@ void Main::LoadNextMapFile()
     }
     struct Running {
         bool& flag;
-        explicit Running(bool& flag) : flag(flag) { flag = true; }
+        explicit Running(bool& flag)
+            : flag(flag)
+        {
+            flag = true;
+        }
         ~Running() { flag = false; }
     } running(m_loadingMapFiles);
     do {
         m_mapFilePending = false;
         LoadText(m_loadingFiles.front(), &Main::OnConvertCSVLoadText, &Main::OnError);
     } while (m_mapFilePending && !m_loadingFiles.empty());
+    // The job is over; after a failed load the texts converted so far are dropped unwritten.
+    m_convertedMaps.clear();
 }

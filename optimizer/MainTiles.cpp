@@ -35,31 +35,36 @@ void Main::LoadUniqueTilesIntoProcessTiles()
         m_uniqueTilesArray = std::make_shared<std::vector<BitmapDataPtr>>();
     }
 
-    // A tileset without a whole tile leaves the list empty; the comparison tile is made only
-    // when there is a cell, so a tile size far beyond the tileset costs no giant bitmap.
-    const auto& source = m_uniqueTilesBmp->bitmapData();
-    if (!source || ts > source->height() || ts > source->width())
+    if (const auto& source = m_uniqueTilesBmp->bitmapData())
+        CutTileset(*source, ts, [&](BitmapDataPtr tile) { m_uniqueTilesArray->push_back(std::move(tile)); });
+    // Indexed now, so the first frame step after the cut does not pay for it.
+    m_uniqueTilesIndex.follow(*m_uniqueTilesArray);
+}
+
+void Main::CutTileset(const BitmapData& source, int32_t ts, const std::function<void(BitmapDataPtr)>& take)
+{
+    // A tileset without a whole tile gives nothing; the comparison tile is made only when
+    // there is a cell, so a tile size far beyond the tileset costs no giant bitmap.
+    if (ts < 1 || ts > source.height() || ts > source.width())
         return;
-    Rectangle cut{0, 0, double(ts), double(ts)};
-    const Point origin{0, 0};
+    Rectangle cut { 0, 0, double(ts), double(ts) };
+    const Point origin { 0, 0 };
     const BitmapData transparentTile(ts, ts, true, 0);
     bool transparentKept = false;
-    for (int64_t y = 0; y + ts <= source->height(); y += ts) {
-        for (int64_t x = 0; x + ts <= source->width(); x += ts) {
+    for (int64_t y = 0; y + ts <= source.height(); y += ts) {
+        for (int64_t x = 0; x + ts <= source.width(); x += ts) {
             cut.x = double(x);
             cut.y = double(y);
             auto tile = std::make_shared<BitmapData>(ts, ts, true, 0);
-            tile->copyPixels(*source, cut, origin, nullptr, nullptr, false);
+            tile->copyPixels(source, cut, origin, nullptr, nullptr, false);
             if (CompareBitmapData(*tile, transparentTile) == 0) {
                 if (transparentKept)
                     continue;
                 transparentKept = true;
             }
-            m_uniqueTilesArray->push_back(tile);
+            take(std::move(tile));
         }
     }
-    // Indexed now, so the first frame step after the cut does not pay for it.
-    m_uniqueTilesIndex.follow(*m_uniqueTilesArray);
 }
 
 std::optional<size_t> Main::FindUniqueTile(const BitmapData& tile, bool listEntryFirst)

@@ -32,7 +32,10 @@ std::string reason(int error)
 // Closes a descriptor on every path out of a scope unless released.
 class FileHandle {
 public:
-    explicit FileHandle(int fd) : m_fd(fd) {}
+    explicit FileHandle(int fd)
+        : m_fd(fd)
+    {
+    }
     ~FileHandle()
     {
         if (m_fd >= 0)
@@ -220,7 +223,17 @@ void writeFile(const std::string& path, const std::string& contents)
     writeFile(path, reinterpret_cast<const unsigned char*>(contents.data()), contents.size());
 }
 
-void replaceFile(const std::string& path, const unsigned char* data, size_t size)
+namespace {
+
+// A new content written and flushed beside its target, waiting to be renamed over it.
+struct PreparedFile {
+    std::string path; // as the caller named it, for messages
+    std::string target;
+    std::string folder;
+    std::string temporary;
+};
+
+PreparedFile prepareReplacement(const std::string& path, const unsigned char* data, size_t size)
 {
     if (path.empty() || path.back() == '/')
         throwWriteError(path, EISDIR);
@@ -231,7 +244,8 @@ void replaceFile(const std::string& path, const unsigned char* data, size_t size
     // Through a symbolic link to a regular file that file is replaced, as an open would write
     // it; the rename alone would put a file in the link's place. A link to anything else (a
     // device, a folder) is itself what gets replaced, so nothing outside the path is touched.
-    std::string target = path;
+    PreparedFile prepared { path, path, {}, {} };
+    std::string& target = prepared.target;
     struct stat link, linked;
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && ::stat(path.c_str(), &linked) == 0
         && S_ISREG(linked.st_mode)) {
@@ -243,24 +257,23 @@ void replaceFile(const std::string& path, const unsigned char* data, size_t size
 
     // Only "/" separates folders here; the temporary must sit on the target's file system.
     auto slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    prepared.folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
 
     // Cut long names so the hidden temporary still fits a folder entry.
-    std::string temporary = folder + "/." + name.substr(0, 200) + ".tmp-XXXXXX";
-    FileHandle file(::mkstemp(temporary.data()));
+    prepared.temporary = prepared.folder + "/." + name.substr(0, 200) + ".tmp-XXXXXX";
+    FileHandle file(::mkstemp(prepared.temporary.data()));
     if (file.get() < 0)
         throwWriteError(path, errno);
 
     auto failAndClean = [&](int error) {
-        ::unlink(temporary.c_str());
+        ::unlink(prepared.temporary.c_str());
         throwWriteError(path, error);
     };
 
     struct stat old;
-    mode_t mode = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)
-                      ? (old.st_mode & 07777)
-                      : (0644 & ~currentUmask());
+    mode_t mode
+        = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : (0644 & ~currentUmask());
     if (::fchmod(file.get(), mode) != 0)
         failAndClean(errno);
     if (!writeAll(file.get(), data, size))
@@ -269,9 +282,49 @@ void replaceFile(const std::string& path, const unsigned char* data, size_t size
         failAndClean(errno);
     if (!file.close())
         failAndClean(errno);
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
-        failAndClean(errno);
-    syncFolderBestEffort(folder);
+    return prepared;
+}
+
+// Renames every prepared file over its target, in order. A failed rename removes the
+// temporaries not yet renamed; the targets renamed before it stay replaced.
+void commitReplacements(const std::vector<PreparedFile>& prepared)
+{
+    for (size_t i = 0; i < prepared.size(); ++i) {
+        if (::rename(prepared[i].temporary.c_str(), prepared[i].target.c_str()) != 0) {
+            const int error = errno;
+            for (size_t j = i; j < prepared.size(); ++j)
+                ::unlink(prepared[j].temporary.c_str());
+            throwWriteError(prepared[i].path, error);
+        }
+    }
+    for (size_t i = 0; i < prepared.size(); ++i) {
+        // One flush per folder is enough; the files of a batch mostly share one.
+        if (i == 0 || prepared[i].folder != prepared[i - 1].folder)
+            syncFolderBestEffort(prepared[i].folder);
+    }
+}
+
+} // namespace
+
+void replaceFile(const std::string& path, const unsigned char* data, size_t size)
+{
+    commitReplacements({ prepareReplacement(path, data, size) });
+}
+
+void replaceFiles(const std::vector<FileContents>& files)
+{
+    std::vector<PreparedFile> prepared;
+    prepared.reserve(files.size());
+    try {
+        for (const auto& file : files)
+            prepared.push_back(prepareReplacement(
+                file.path, reinterpret_cast<const unsigned char*>(file.contents.data()), file.contents.size()));
+    } catch (...) {
+        for (const auto& done : prepared)
+            ::unlink(done.temporary.c_str());
+        throw;
+    }
+    commitReplacements(prepared);
 }
 
 void replaceFile(const std::string& path, const std::string& contents)

@@ -39,4 +39,15 @@ void writeFile(const std::string& path, const unsigned char* data, size_t size);
 void replaceFile(const std::string& path, const unsigned char* data, size_t size);
 void replaceFile(const std::string& path, const std::string& contents);
 
+struct FileContents {
+    std::string path;
+    std::string contents;
+};
+// Replaces several files as one step, as far as the file system allows: every new content is
+// written to its temporary file and flushed before the first rename. A failure while writing
+// removes every temporary and leaves every file untouched; a failed rename (the folder changed
+// meanwhile) leaves the files renamed before it replaced. Raises replaceFile's Error, naming
+// the file that failed.
+void replaceFiles(const std::vector<FileContents>& files);
+
 } // namespace pav::sys

@@ -1,6 +1,6 @@
 // The whole workflow in the real program's window, driven by real pointer and keyboard
 // input from outside: select maps, append their tiles, save the tileset, write the maps,
-// then convert the maps to a reordered tileset. Skipped without DISPLAY.
+// then convert the maps to a reordered tileset with a double click. Skipped without DISPLAY.
 
 #include "e2e/ControlLayout.h"
 #include "e2e/MapPictures.h"
@@ -316,8 +316,23 @@ TEST_F(EndToEnd, AppendSaveExportAndConvertThroughTheWindow)
             << "the old tileset and the maps are not shown selected";
         window.screenshot(m_shots, "08-old-tileset-and-maps-selected");
 
-        window.click(program.layout().convertButton);
-        ASSERT_TRUE(program.waitForProgress("Done converting CSV files")) << program.log();
+        // A double click: the second click finds the maps converted and out of the selection.
+        window.doubleClick(program.layout().convertButton);
+        ASSERT_TRUE(program.waitForProgress("Done converting CSV files: 3 converted")) << program.log();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                auto picture = window.capture();
+                const auto shareOn = [&](const std::string& name) {
+                    return shareOfColor(*picture, program.layout().entryLine(program.input(), name), selectedLineColor);
+                };
+                for (const auto& map : m_maps) {
+                    if (shareOn(map.mapName) > 0.0)
+                        return false;
+                }
+                return shareOn("oldTileset.png") > 0.3;
+            },
+            20s))
+            << "the converted maps still show selected, or the old tileset does not";
         window.screenshot(m_shots, "09-maps-converted");
         const auto nextTiles = cutTiles(*nextTileset, ts);
         for (const auto& map : m_maps) {

@@ -25,6 +25,13 @@ void WindowDriver::click(int x, int y)
         + std::to_string(y) + " click 1");
 }
 
+void WindowDriver::doubleClick(const Box& control)
+{
+    m_session.raiseAndFocus(m_window);
+    run("xdotool mousemove --sync --window " + std::to_string(m_window) + " " + std::to_string(control.centerX()) + " "
+        + std::to_string(control.centerY()) + " click --repeat 2 --delay 60 1");
+}
+
 void WindowDriver::pressKeys(const std::string& keys)
 {
     m_session.raiseAndFocus(m_window);

@@ -23,6 +23,8 @@ public:
     // A click of the left button at a point of the window.
     void click(int x, int y);
     void click(const Box& control) { click(control.centerX(), control.centerY()); }
+    // Two clicks of the left button in quick succession, as a double click.
+    void doubleClick(const Box& control);
     // Key names as X knows them (End, BackSpace), pressed in turn.
     void pressKeys(const std::string& keys);
     void type(const std::string& text);

@@ -80,7 +80,7 @@ public:
         switch (job) {
         case Job::Append: EXPECT_EQ(progress(), "Processing Done: 2 tiles."); break;
         case Job::Export: EXPECT_EQ(progress(), "Done writing CSV Files."); break;
-        case Job::Convert: EXPECT_EQ(progress(), "Done converting CSV files"); break;
+        case Job::Convert: EXPECT_EQ(progress(), "Done converting CSV files: 1 converted"); break;
         }
         if (job != Job::Append) {
             EXPECT_EQ(readText("good.txt"), "1,0");
@@ -307,8 +307,10 @@ struct BadMap {
 // counterpart.
 TEST(BadInput, MapFilesOfAnyShapeConvertOrStopCleanly)
 {
-    const std::string done = "Done converting CSV files";
-    const auto notFound = [](const std::string& cell) { return "Error: Old CSV tile (" + cell + ") not found in optimized tileset"; };
+    const std::string done = "Done converting CSV files: 1 converted";
+    const auto notFound = [](const std::string& cell, const std::string& file) {
+        return "Error: Old CSV tile (" + cell + ") not found in optimized tileset (\"" + file + "\")";
+    };
 
     // Five megabytes, written on a system that ends lines in CR LF, with a final line break.
     std::string big, bigConverted;
@@ -323,15 +325,18 @@ TEST(BadInput, MapFilesOfAnyShapeConvertOrStopCleanly)
     bigConverted.resize(bigConverted.size() - 2);
     ASSERT_GE(big.size(), 5u << 20);
 
-    const std::string longCell(200000, '9');
+    // Ten megabytes in one cell: the message quotes its first 40 characters only.
+    const std::string longCell(10 << 20, '9');
     const std::vector<BadMap> cases{
         {"5 MB with CR LF line ends", "big.txt", big, done, bigConverted},
         {"binary bytes read as cells without a number", "binary.txt", std::string("\xff\xfe\x00\x01,\x80\n\x00,1", 10), done,
          "1,1,\n1,0"},
         {"only commas", "commas.txt", ",,,", done, "1,1,1"},
         {"a million blanks before a number", "blanks.txt", std::string(1000000, ' ') + "1", done, "0"},
-        {"garbage after a number without counterpart", "garbage.txt", "0,2\xc3\x28zz", notFound("2\xc3\x28zz"), std::nullopt},
-        {"a number of 200,000 digits", "long.txt", "0," + longCell, notFound(longCell), std::nullopt},
+        {"garbage after a number without counterpart", "garbage.txt", "0,2\xc3\x28zz", notFound("2\xc3\x28zz", "garbage.txt"),
+         std::nullopt},
+        {"a number of ten million digits", "long.txt", "0," + longCell, notFound(std::string(40, '9') + "\u2026", "long.txt"),
+         std::nullopt},
         {"name with spaces and non-ASCII letters", "Karte für Level 1 – 地图.txt", "1,0", done, "0,1"},
         {"FIFO", "pipe.txt", "", "Error: Could not open file \"pipe.txt\"", std::nullopt},
         {"symbolic link loop", "loop.txt", "", "Error: Could not open file \"loop.txt\"", std::nullopt},

@@ -1,8 +1,10 @@
 #include "MapFixtures.h"
 
+#include "support/Pixels.h"
 #include "support/StdoutCapture.h"
 
 #include <cstdio>
+#include <map>
 #include <optional>
 
 namespace pav::test {
@@ -20,13 +22,25 @@ protected:
         session.writePicture("old.png", *tilesetPicture({A, B, C}, 40));
     }
 
-    std::string notFound(const std::string& cell) const
+    static std::string notFound(const std::string& cell, const std::string& file)
     {
-        return "Error: Old CSV tile (" + cell + ") not found in optimized tileset";
+        return "Error: Old CSV tile (" + cell + ") not found in optimized tileset (\"" + file + "\")";
+    }
+    static std::string done(int converted)
+    {
+        return "Done converting CSV files: " + std::to_string(converted) + " converted";
     }
 
     MapSession session;
 };
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
 
 struct CellCase {
     const char* name;
@@ -52,6 +66,11 @@ TEST_F(MapConversion, MapsEveryCellToTheCurrentTileset)
         {"negative", "0,\n-1", std::nullopt, "-1"},
         {"the length of the mapping", "3", std::nullopt, "3"},
         {"beyond 32 bits", "99999999999", std::nullopt, "99999999999"},
+        {"forty characters are quoted whole", "1" + std::string(39, 'x'), std::nullopt, "1" + std::string(39, 'x')},
+        {"a longer cell is cut after forty", std::string(100000, '7'), std::nullopt, std::string(40, '7') + "\u2026"},
+        {"letters of two bytes count as one", "1" + repeated("\u00fc", 45), std::nullopt,
+         "1" + repeated("\u00fc", 39) + "\u2026"},
+        {"control characters as escapes", std::string("1\t\x01\r\x7f\0z", 7), std::nullopt, "1\\t\\x01\\r\\x7F\\x00z"},
     };
     for (size_t i = 0; i < cases.size(); ++i)
         session.writeText("case" + std::to_string(i) + ".txt", cases[i].map);
@@ -64,15 +83,18 @@ TEST_F(MapConversion, MapsEveryCellToTheCurrentTileset)
         session.select({file});
         session.clickConvert();
         if (c.converted) {
-            EXPECT_EQ(session.progress(), "Done converting CSV files");
+            EXPECT_EQ(session.progress(), done(1));
             EXPECT_EQ(session.readText(file), *c.converted);
+            // The converted map has left the selection.
+            EXPECT_EQ(session.main().m_selectedFiles, std::vector<std::string>{"old.png"});
         } else {
-            EXPECT_EQ(session.progress(), notFound(c.quoted));
+            EXPECT_EQ(session.progress(), notFound(c.quoted, file));
             EXPECT_EQ(session.readText(file), c.map);
+            EXPECT_EQ(session.main().m_selectedFiles, (std::vector<std::string>{"old.png", file}));
+            session.select({file});
         }
         EXPECT_TRUE(session.stopped());
         EXPECT_EQ(session.main().m_processMapping, nullptr);
-        session.select({file});
     }
     EXPECT_TRUE(session.escapedErrors().empty());
 }
@@ -91,9 +113,9 @@ TEST_F(MapConversion, TheFirstSelectedImageIsTheOldTileset)
     session.writeText("map.txt", "0,2");
     session.start();
     const std::vector<SelectionCase> cases{
-        {"old tileset first", {"old.png", "decoy.png", "map.txt"}, "Done converting CSV files", "1,0"},
-        {"map first", {"map.txt", "old.png", "decoy.png"}, "Done converting CSV files", "1,0"},
-        {"decoy first", {"decoy.png", "map.txt", "old.png"}, notFound("2"), "0,2"},
+        {"old tileset first", {"old.png", "decoy.png", "map.txt"}, done(1), "1,0"},
+        {"map first", {"map.txt", "old.png", "decoy.png"}, done(1), "1,0"},
+        {"decoy first", {"decoy.png", "map.txt", "old.png"}, notFound("2", "map.txt"), "0,2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +125,9 @@ TEST_F(MapConversion, TheFirstSelectedImageIsTheOldTileset)
         EXPECT_EQ(session.progress(), c.progress);
         EXPECT_EQ(session.readText("map.txt"), c.map);
         EXPECT_TRUE(session.stopped());
-        session.select(c.selection);
+        // Deselect what is still selected: a converted map already left the selection.
+        const auto left = session.main().m_selectedFiles;
+        session.select(left);
         ASSERT_TRUE(session.main().m_selectedFiles.empty());
     }
 }
@@ -115,7 +139,7 @@ TEST_F(MapConversion, TakesTheLowerIndexOfTwoEqualTiles)
     session.start();
     session.select({"old.png", "map.txt"});
     session.clickConvert();
-    EXPECT_EQ(session.progress(), "Done converting CSV files");
+    EXPECT_EQ(session.progress(), done(1));
     EXPECT_EQ(session.readText("map.txt"), "1,0,\n0,1");
 }
 
@@ -131,8 +155,9 @@ TEST_F(MapConversion, WorksInTheFolderOfTheSelection)
     session.app->clickListEntry("v1.2");
     session.select({"old.png", "a.txt"});
     session.clickConvert();
-    EXPECT_EQ(session.progress(), "Done converting CSV files");
+    EXPECT_EQ(session.progress(), done(1));
     EXPECT_EQ(session.readText("v1.2/a.txt"), "1,0");
+    EXPECT_EQ(session.main().m_selectedFiles, std::vector<std::string>{"old.png"});
     EXPECT_EQ(session.readText("a.txt"), "0,2");
     EXPECT_EQ(session.folderEntries("v1.2"), (std::vector<std::string>{"a.txt", "old.png"}));
 }
@@ -146,9 +171,11 @@ TEST_F(MapConversion, ExtensionsCountOnlyAsWrittenInSmallLetters)
     session.start();
     session.select({"OLD.PNG", "map.TXT", "map", "map.", "Map.Txt", "old.png", "map.txt", "map.csv"});
     session.clickConvert();
-    EXPECT_EQ(session.progress(), "Done converting CSV files");
+    EXPECT_EQ(session.progress(), done(2));
     EXPECT_EQ(session.readText("map.txt"), "1,0");
     EXPECT_EQ(session.readText("map.csv"), "0,1");
+    EXPECT_EQ(session.main().m_selectedFiles,
+              (std::vector<std::string>{"OLD.PNG", "map.TXT", "map", "map.", "Map.Txt", "old.png"}));
     for (const char* name : {"map.TXT", "map", "map.", "Map.Txt"})
         EXPECT_EQ(session.readText(name), "0,2") << name;
 }
@@ -175,20 +202,92 @@ TEST_F(MapConversion, StartsNothingWithoutBothAnOldTilesetAndAMap)
     }
 }
 
-TEST_F(MapConversion, AnErrorInTheSecondOfThreeFilesLeavesItAndTheRestUntouched)
+// The maps of a batch and their texts before and after a conversion.
+const std::map<std::string, std::string> batch{{"a.txt", "0,2,\n2,0"}, {"b.txt", "2,2,\n2,0"}, {"c.txt", "0"}};
+const std::map<std::string, std::string> batchConverted{{"a.txt", "1,0,\n0,1"}, {"b.txt", "0,0,\n0,1"}, {"c.txt", "1"}};
+
+TEST_F(MapConversion, ABadMapInTheMiddleLeavesEveryMapAsItWas)
 {
-    session.writeText("a.txt", "0,2,\n2,0");
+    for (const auto& [name, text] : batch)
+        session.writeText(name, text);
     session.writeText("b.txt", "2,2,\n2,1");
-    session.writeText("c.txt", "0");
+    session.start();
+    const std::vector<std::string> selection{"old.png", "a.txt", "b.txt", "c.txt"};
+    session.select(selection);
+    session.clickConvert();
+    EXPECT_EQ(session.progress(), notFound("1", "b.txt"));
+    EXPECT_EQ(session.readText("a.txt"), batch.at("a.txt"));
+    EXPECT_EQ(session.readText("b.txt"), "2,2,\n2,1");
+    EXPECT_EQ(session.readText("c.txt"), batch.at("c.txt"));
+    EXPECT_EQ(session.folderEntries(),
+              (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "old.png", "optimizedTileset.png"}));
+    EXPECT_TRUE(session.stopped());
+    EXPECT_EQ(session.main().m_processMapping, nullptr);
+    EXPECT_EQ(session.main().m_selectedFiles, selection);
+
+    // Mended, the batch converts, each map once.
+    session.writeText("b.txt", batch.at("b.txt"));
+    session.clickConvert();
+    EXPECT_EQ(session.progress(), done(3));
+    for (const auto& [name, text] : batchConverted)
+        EXPECT_EQ(session.readText(name), text) << name;
+}
+
+TEST_F(MapConversion, ASecondClickAfterAConversionChangesNothing)
+{
+    for (const auto& [name, text] : batch)
+        session.writeText(name, text);
     session.start();
     session.select({"old.png", "a.txt", "b.txt", "c.txt"});
     session.clickConvert();
-    EXPECT_EQ(session.progress(), notFound("1"));
-    EXPECT_EQ(session.readText("a.txt"), "1,0,\n0,1");
-    EXPECT_EQ(session.readText("b.txt"), "2,2,\n2,1");
-    EXPECT_EQ(session.readText("c.txt"), "0");
+    ASSERT_EQ(session.progress(), done(3));
+    EXPECT_EQ(session.main().m_selectedFiles, std::vector<std::string>{"old.png"});
+    // Only the old tileset's line still shows a magenta bar.
+    const TextField& list = *session.main().m_inputFiles;
+    const auto bars = extentOf(*session.app->backend().screenshot(), colorIs(0xF040F0));
+    ASSERT_TRUE(bars);
+    EXPECT_LE(bars->bottom - bars->top, list.textHeight() / list.numLines());
+
+    StdoutCapture output;
+    session.clickConvert();
+    EXPECT_EQ(output.finish().find("processing old tileset"), std::string::npos);
+    EXPECT_EQ(session.progress(), done(3));
+    for (const auto& [name, text] : batchConverted)
+        EXPECT_EQ(session.readText(name), text) << name;
     EXPECT_TRUE(session.stopped());
-    EXPECT_EQ(session.main().m_processMapping, nullptr);
+}
+
+// Old indices count the old tileset's tiles as the cut lists them, as the maps made against it
+// do: of its fully transparent cells only the first has an index.
+TEST_F(MapConversion, OldIndicesCountOnlyTheFirstFullyTransparentTile)
+{
+    constexpr int T = -1;
+    session.writePicture("optimizedTileset.png", *tilesetPicture({A, T, B, T, C}, 40));
+    session.writePicture("lvl.png", *gridPicture({{A, B, C}}, 40));
+    session.start();
+    session.select({"lvl.png"});
+    session.clickExport();
+    session.runJob();
+    ASSERT_EQ(session.readText("lvl.txt"), "0,2,3");
+    session.stop();
+
+    std::filesystem::rename(session.dir.path() / "optimizedTileset.png", session.dir.path() / "old.png");
+    session.writePicture("optimizedTileset.png", *tilesetPicture({C, B, A, T}, 40));
+    session.writeText("empty.txt", "1,0,\n3,1");
+    session.start();
+    session.select({"old.png", "lvl.txt", "empty.txt"});
+    session.clickConvert();
+    EXPECT_EQ(session.progress(), done(2));
+    EXPECT_EQ(session.readText("lvl.txt"), "2,1,0");
+    EXPECT_EQ(session.readText("empty.txt"), "3,2,\n0,3");
+
+    // There is no old tile 4: the old tileset lists four tiles.
+    session.writeText("beyond.txt", "4");
+    session.stop();
+    session.start();
+    session.select({"old.png", "beyond.txt"});
+    session.clickConvert();
+    EXPECT_EQ(session.progress(), notFound("4", "beyond.txt"));
 }
 
 // The messages of the debug trace, without the position before them.
@@ -215,7 +314,7 @@ TEST_F(MapConversion, ConvertsThreeFilesOneAfterAnotherWithinTheClick)
     EXPECT_EQ(traceMessages(output.finish()),
               (std::vector<std::string>{"processing old tileset", "creating mapping", "its a csv file!", "its a csv file!",
                                         "its a csv file!"}));
-    EXPECT_EQ(session.progress(), "Done converting CSV files");
+    EXPECT_EQ(session.progress(), done(3));
     EXPECT_EQ(session.readText("a.txt"), "1");
     EXPECT_EQ(session.readText("b.txt"), "0");
     EXPECT_EQ(session.readText("c.txt"), "1,1,\n0,0");
@@ -223,7 +322,7 @@ TEST_F(MapConversion, ConvertsThreeFilesOneAfterAnotherWithinTheClick)
     EXPECT_EQ(session.main().m_processMapping, nullptr);
 }
 
-TEST_F(MapConversion, ALoadFailureHalfwayKeepsTheFilesConvertedBefore)
+TEST_F(MapConversion, ALoadFailureHalfwayLeavesEveryMapAsItWas)
 {
     session.writeText("a.txt", "0");
     session.writeText("b.txt", "2");
@@ -233,10 +332,18 @@ TEST_F(MapConversion, ALoadFailureHalfwayKeepsTheFilesConvertedBefore)
     std::filesystem::remove(session.dir.path() / "b.txt");
     session.clickConvert();
     EXPECT_EQ(session.progress(), "Error: Could not open file \"b.txt\"");
-    EXPECT_EQ(session.readText("a.txt"), "1");
+    EXPECT_EQ(session.readText("a.txt"), "0");
     EXPECT_EQ(session.readText("c.txt"), "0");
-    EXPECT_FALSE(session.exists("b.txt"));
+    EXPECT_EQ(session.folderEntries(), (std::vector<std::string>{"a.txt", "c.txt", "old.png", "optimizedTileset.png"}));
     EXPECT_TRUE(session.stopped());
+
+    // The next conversion does not write what the stopped one had converted.
+    session.select({"a.txt", "b.txt", "c.txt"});
+    session.select({"c.txt"});
+    session.clickConvert();
+    EXPECT_EQ(session.progress(), done(1));
+    EXPECT_EQ(session.readText("a.txt"), "0");
+    EXPECT_EQ(session.readText("c.txt"), "1");
 }
 
 TEST_F(MapConversion, ATileSizeThatDiffersFromTheListFindsNoOldTile)
@@ -253,13 +360,12 @@ TEST_F(MapConversion, ATileSizeThatDiffersFromTheListFindsNoOldTile)
     // The list stays as cut with 40; the old tileset now holds twelve 20-pixel tiles, none of
     // which equals a list entry.
     session.setTileSize("20");
-    session.select({"first.txt"});
     for (const auto& cell : cells) {
         SCOPED_TRACE(cell);
         const std::string file = "cell" + cell + ".txt";
         session.select({file});
         session.clickConvert();
-        EXPECT_EQ(session.progress(), notFound(cell));
+        EXPECT_EQ(session.progress(), notFound(cell, file));
         EXPECT_EQ(session.readText(file), cell);
         session.select({file});
     }
@@ -272,7 +378,7 @@ TEST_F(MapConversion, WithoutATilesetEveryOldTileIsMissing)
     session.start();
     session.select({"old.png", "map.txt"});
     session.clickConvert();
-    EXPECT_EQ(session.progress(), notFound("2"));
+    EXPECT_EQ(session.progress(), notFound("2", "map.txt"));
     EXPECT_EQ(session.readText("map.txt"), "2,0");
     EXPECT_TRUE(session.stopped());
     EXPECT_TRUE(session.escapedErrors().empty());
@@ -343,8 +449,9 @@ TEST_F(MapConversion, TenThousandMapsInOneClick)
     session.clickConvert();
     const auto messages = traceMessages(output.finish());
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "its a csv file!"), count);
-    EXPECT_EQ(session.progress(), "Done converting CSV files");
+    EXPECT_EQ(session.progress(), done(count));
     EXPECT_TRUE(session.stopped());
+    EXPECT_EQ(session.main().m_selectedFiles, std::vector<std::string>{"old.png"});
     int wrong = 0;
     for (int i = 0; i < count; ++i) {
         const std::string file = "maps/" + selection[size_t(i) + 1];

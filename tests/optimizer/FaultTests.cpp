@@ -25,7 +25,7 @@ struct WriterCase {
 const WriterCase writers[] = {
     {Writer::Save, "save", "optimizedTileset.png", "Saved optimized tiles"},
     {Writer::Export, "export", "level.txt", "Done writing CSV Files."},
-    {Writer::Convert, "convert", "map.txt", "Done converting CSV files"},
+    {Writer::Convert, "convert", "map.txt", "Done converting CSV files: 1 converted"},
 };
 
 // The folder's files without the filler of a full disk.
@@ -118,6 +118,52 @@ TEST(Faults, AFailedWriteKeepsEveryOldFileAndTheProgramGoesOn)
             EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
             session.stop();
         }
+    }
+    if (unusable > 0)
+        GTEST_SKIP() << unusable << " of the cases could not make their fault here";
+}
+
+// The second of three maps is a link into a folder where writing fails, so its new text cannot
+// be written while the first one's can: the conversion replaces no map, and leaves no temporary
+// file in either folder.
+TEST(Faults, AWriteFailureInTheMiddleOfAConversionReplacesNoMap)
+{
+    int unusable = 0;
+    for (const Fault fault : {Fault::FullDisk, Fault::ReadOnly}) {
+        SCOPED_TRACE(faultName(fault));
+        MapSession session;
+        FaultyFolder elsewhere(session.dir.path() / "elsewhere", fault);
+        if (!elsewhere.usable()) {
+            ++unusable;
+            continue;
+        }
+        session.writeTileset({0, 1});
+        session.writePicture("old.png", *tilesetPicture({1, 0}, 40));
+        session.writeText("a.txt", "0,1");
+        session.writeText("elsewhere/b.txt", "1,1");
+        fs::create_symlink(fs::path("elsewhere") / "b.txt", session.dir.path() / "b.txt");
+        session.writeText("c.txt", "0");
+        session.start();
+        session.select({"old.png", "a.txt", "b.txt", "c.txt"});
+        const auto before = programFiles(session.dir.path());
+        const auto beforeElsewhere = programFiles(session.dir.path() / "elsewhere");
+        elsewhere.apply();
+
+        session.clickConvert();
+        EXPECT_EQ(session.progress(), "Error: Could not write file \"b.txt\": " + elsewhere.reason());
+        EXPECT_TRUE(session.stopped());
+        EXPECT_TRUE(programFiles(session.dir.path()) == before) << "a map changed or a temporary file is left";
+        EXPECT_TRUE(programFiles(session.dir.path() / "elsewhere") == beforeElsewhere);
+        EXPECT_EQ(session.main().m_selectedFiles, (std::vector<std::string>{"old.png", "a.txt", "b.txt", "c.txt"}));
+
+        elsewhere.lift();
+        session.clickConvert();
+        EXPECT_EQ(session.progress(), "Done converting CSV files: 3 converted");
+        EXPECT_EQ(session.readText("a.txt"), "1,0");
+        EXPECT_EQ(session.readText("elsewhere/b.txt"), "0,0");
+        EXPECT_EQ(session.readText("c.txt"), "1");
+        EXPECT_TRUE(fs::is_symlink(session.dir.path() / "b.txt"));
+        EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
     }
     if (unusable > 0)
         GTEST_SKIP() << unusable << " of the cases could not make their fault here";

@@ -52,7 +52,7 @@ TEST(MapRoad, MapsKeepTheirPicturesThroughExportAndConversion)
     session.start();
     session.select({"old.png", "first.txt", "second.txt"});
     session.clickConvert();
-    ASSERT_EQ(session.progress(), "Done converting CSV files");
+    ASSERT_EQ(session.progress(), "Done converting CSV files: 2 converted");
     EXPECT_TRUE(samePixels(*drawMap(session.readText("first.txt"), *current, 40), *first, "road-first-converted"));
     EXPECT_TRUE(samePixels(*drawMap(session.readText("second.txt"), *current, 40), *second, "road-second-converted"));
 }
@@ -101,7 +101,7 @@ TEST(MapRoad, TilesDifferingOnlyAtTheirEdgesDrawTheLevelBack)
     session.start();
     session.select({"old.png", "level.txt"});
     session.clickConvert();
-    ASSERT_EQ(session.progress(), "Done converting CSV files");
+    ASSERT_EQ(session.progress(), "Done converting CSV files: 1 converted");
     EXPECT_EQ(session.readText("level.txt"), "4,3,2,\n1,0,4");
     EXPECT_TRUE(samePixels(*drawMap(session.readText("level.txt"), *current, 40), *level, "edges-converted"));
 }
@@ -143,7 +143,7 @@ TEST(MapRoad, TilesetAndMapsMadeWhenEdgesWereNotComparedStayUsable)
 
     session.select({"old.png", "level.txt"});
     session.clickConvert();
-    ASSERT_EQ(session.progress(), "Done converting CSV files");
+    ASSERT_EQ(session.progress(), "Done converting CSV files: 1 converted");
     EXPECT_EQ(session.readText("level.txt"), "0,0,1,2") << "old indices mean the same tiles";
 
     session.stop();

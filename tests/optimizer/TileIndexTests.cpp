@@ -355,17 +355,28 @@ TEST(TileIndexInTheJobs, AppendExportAndConvertMatchThePlainSearch)
     EXPECT_EQ(session.progress(), "Done writing CSV Files.");
     EXPECT_EQ(session.readText("map.txt"), expectedCsv);
 
-    // Convert, with the map picture as the old tileset: old index c becomes the lowest equal entry.
+    // Convert, with the map picture as the old tileset: the old indices count its cells as the
+    // cut lists them (only the first fully transparent one), and each becomes the lowest equal entry.
     std::string oldCsv, expectedConverted;
+    const BitmapData transparent(ts, ts, true, 0);
+    bool transparentListed = false;
+    int oldIndex = 0;
     for (int c = 0; c < mapCols * mapRows; ++c) {
-        oldCsv += std::to_string(c) + ",";
-        expectedConverted += std::to_string(*linearSearch(main, list, *loadedCells[size_t(c)])) + ",";
+        const BitmapData& cell = *loadedCells[size_t(c)];
+        if (main.CompareBitmapData(cell, transparent) == 0) {
+            if (transparentListed)
+                continue;
+            transparentListed = true;
+        }
+        oldCsv += std::to_string(oldIndex++) + ",";
+        expectedConverted += std::to_string(*linearSearch(main, list, cell)) + ",";
     }
+    ASSERT_LT(oldIndex, mapCols * mapRows) << "the map holds several fully transparent cells";
     session.writeText("old.txt", oldCsv.substr(0, oldCsv.size() - 1));
     expectedConverted.pop_back();
     session.select({"old.txt"});
     session.clickConvert();
-    EXPECT_EQ(session.progress(), "Done converting CSV files");
+    EXPECT_EQ(session.progress(), "Done converting CSV files: 1 converted");
     EXPECT_EQ(session.readText("old.txt"), expectedConverted);
 }
 

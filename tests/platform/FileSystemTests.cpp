@@ -217,6 +217,45 @@ TEST_F(FileSystemTest, ReplaceFileFailureLeavesTheOldTargetAndNoTemporary)
     EXPECT_EQ(entries(), (std::vector<std::string>{"busy"}));
 }
 
+TEST_F(FileSystemTest, ReplaceFilesReplacesEveryFile)
+{
+    pav::test::writeFileText(file("a"), "old a");
+    pav::test::writeFileText(file("b"), "old b, longer");
+    sys::replaceFiles({{file("a"), "new a"}, {file("b"), "b"}, {file("c"), "made"}});
+    EXPECT_EQ(pav::test::readFileText(file("a")), "new a");
+    EXPECT_EQ(pav::test::readFileText(file("b")), "b");
+    EXPECT_EQ(pav::test::readFileText(file("c")), "made");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_NO_THROW(sys::replaceFiles({}));
+}
+
+TEST_F(FileSystemTest, ReplaceFilesWritesNothingWhenAnyNewFileCannotBeWritten)
+{
+    pav::test::writeFileText(file("a"), "old a");
+    pav::test::writeFileText(file("c"), "old c");
+    const std::string inMissing = file("missing/b");
+    EXPECT_EQ(errorOf([&] { sys::replaceFiles({{file("a"), "new a"}, {inMissing, "new b"}, {file("c"), "new c"}}); }),
+              "Could not write file \"" + inMissing + "\": No such file or directory");
+    EXPECT_EQ(pav::test::readFileText(file("a")), "old a");
+    EXPECT_EQ(pav::test::readFileText(file("c")), "old c");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"a", "c"})) << "a temporary file is left";
+}
+
+TEST_F(FileSystemTest, ReplaceFilesKeepsWhatWasRenamedBeforeAFailedRename)
+{
+    // Every temporary is written; the rename over a non-empty folder is what fails.
+    fs::create_directory(dir() / "busy");
+    pav::test::writeFileText(file("busy/inside"), "keep");
+    pav::test::writeFileText(file("c"), "old c");
+    const std::string busy = file("busy");
+    EXPECT_EQ(errorOf([&] { sys::replaceFiles({{file("a"), "new a"}, {busy, "new"}, {file("c"), "new c"}}); }),
+              "Could not write file \"" + busy + "\": Is a directory");
+    EXPECT_EQ(pav::test::readFileText(file("a")), "new a");
+    EXPECT_EQ(pav::test::readFileText(file("busy/inside")), "keep");
+    EXPECT_EQ(pav::test::readFileText(file("c")), "old c");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"a", "busy", "c"})) << "a temporary file is left";
+}
+
 TEST_F(FileSystemTest, WorkingDirectoryFollowsChanges)
 {
     std::string before = sys::currentDirectory();
