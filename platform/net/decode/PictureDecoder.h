@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/display/LargeAllocation.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -10,7 +12,7 @@ namespace pav::decode {
 struct Picture {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> argb;
+    PixelVector argb;
 };
 
 // The largest picture decoded, in pixels; a bigger one is undecodable. The fuzzing build
