@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace pav {
@@ -33,6 +34,19 @@ struct LargeAllocator {
         return static_cast<T*>(allocateLarge(count * sizeof(T)));
     }
     void deallocate(T* block, size_t count) noexcept { releaseLarge(block, count * sizeof(T)); }
+
+    // resize() without a value leaves new elements uninitialised: a decoder that writes every
+    // pixel need not pay for a pass of zeros over a picture-sized buffer first.
+    template <typename U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U* at, Arguments&&... arguments)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+    }
 
     template <typename U>
     bool operator==(const LargeAllocator<U>&) const noexcept

@@ -239,7 +239,7 @@ std::optional<Picture> decodeJpeg(ByteSource& source)
     const int width = int(cinfo.output_width);
     const int height = int(cinfo.output_height);
     const size_t components = isCmyk(cinfo.jpeg_color_space) ? 4 : 3;
-    if (!allocatePicture(reading.picture, width, height, 0)
+    if (!allocateUnfilledPicture(reading.picture, width, height)
         || !allocateBytes(reading.row, size_t(width) * components))
         return std::nullopt;
 

@@ -138,7 +138,7 @@ std::optional<Picture> decodePng(ByteSource& source)
     const int width = int(reading.width);
     const int height = int(reading.height);
     Picture& picture = reading.picture;
-    if (!allocatePicture(picture, width, height, 0))
+    if (!allocateUnfilledPicture(picture, width, height))
         return std::nullopt;
     try {
         reading.rows.resize(size_t(height));
