@@ -1,5 +1,6 @@
 // The append job on the headless stage: the frame times while it runs on a 4096 x 4096 map,
-// and the peak memory of appending an 8192 x 8192 map.
+// the frame times of jobs whose every cell is a new tile, and the peak memory of appending an
+// 8192 x 8192 map.
 
 #include "BenchTiles.h"
 #include "Figures.h"
@@ -50,40 +51,99 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The frame times of one run of the append job on the files in dir.
+struct JobFrames {
+    std::vector<double> frames;
+    double clickMs = 0;
+    size_t tiles = 0;
+    std::string failure;
+};
+
+JobFrames runAppendJob(const pav::test::TempDir& dir)
+{
+    JobFrames run;
+    auto app = startJob(dir);
+    Main& main = app->main();
+    const auto clicked = std::chrono::steady_clock::now();
+    app->click(*main.m_addUniqueTilesButton);
+    run.clickMs = millisecondsSince(clicked);
+    while (!main.m_loadingFiles.empty() && run.frames.size() < 10000) {
+        const auto start = std::chrono::steady_clock::now();
+        app->backend().runFrames(1);
+        run.frames.push_back(millisecondsSince(start));
+    }
+    run.tiles = main.m_uniqueTilesArray ? main.m_uniqueTilesArray->size() : 0;
+    if (main.m_progressLabel->text() != "Processing Done: " + std::to_string(run.tiles) + " tiles.")
+        run.failure = main.m_progressLabel->text();
+    return run;
+}
+
+// The last frame lays the tileset out again and releases the map: shown apart, and the row
+// steps before it on their own.
+void reportFrames(benchmark::State& state, const JobFrames& run)
+{
+    if (!run.failure.empty())
+        state.SkipWithError(run.failure.c_str());
+    std::vector<double> frames = run.frames;
+    state.counters["last_frame_ms"] = frames.empty() ? 0 : frames.back();
+    state.counters["worst_frame_at"] = double(std::max_element(frames.begin(), frames.end()) - frames.begin());
+    state.counters["frames"] = double(frames.size());
+    state.counters["click_ms"] = run.clickMs;
+    state.counters["tiles"] = double(run.tiles);
+    std::sort(frames.begin(), frames.end());
+    state.counters["median_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
+    state.counters["p99_ms"] = frames.empty() ? 0 : frames[frames.size() * 99 / 100];
+    state.counters["worst_ms"] = frames.empty() ? 0 : frames.back();
+    std::vector<double> steps(run.frames.begin(), run.frames.end() - (run.frames.empty() ? 0 : 1));
+    std::sort(steps.begin(), steps.end());
+    state.counters["step_median_ms"] = steps.empty() ? 0 : steps[steps.size() / 2];
+}
+
 void appendFrames(benchmark::State& state)
 {
     pav::test::TempDir dir;
     writeJobFiles(dir, 4096);
-    std::vector<double> frames;
-    double click = 0;
-    size_t tiles = 0;
-    for (auto _ : state) {
-        auto app = startJob(dir);
-        Main& main = app->main();
-        frames.clear();
-        const auto clicked = std::chrono::steady_clock::now();
-        app->click(*main.m_addUniqueTilesButton);
-        click = millisecondsSince(clicked);
-        while (!main.m_loadingFiles.empty() && frames.size() < 10000) {
-            const auto start = std::chrono::steady_clock::now();
-            app->backend().runFrames(1);
-            frames.push_back(millisecondsSince(start));
-        }
-        tiles = main.m_uniqueTilesArray ? main.m_uniqueTilesArray->size() : 0;
-        if (main.m_progressLabel->text() != "Processing Done: " + std::to_string(tiles) + " tiles.")
-            state.SkipWithError(main.m_progressLabel->text().c_str());
-    }
-    // The last frame lays the tileset out again and releases the map.
-    state.counters["last_frame_ms"] = frames.empty() ? 0 : frames.back();
-    state.counters["worst_frame_at"] = double(std::max_element(frames.begin(), frames.end()) - frames.begin());
-    std::sort(frames.begin(), frames.end());
-    state.counters["frames"] = double(frames.size());
-    state.counters["median_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
-    state.counters["worst_ms"] = frames.empty() ? 0 : frames.back();
-    state.counters["click_ms"] = click;
-    state.counters["tiles"] = double(tiles);
+    JobFrames run;
+    for (auto _ : state)
+        run = runAppendJob(dir);
+    reportFrames(state, run);
 }
 BENCHMARK(appendFrames)->Name("job/append-frames/4096x4096")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A job in which the list really grows: a map of width x height pixels whose cells are drawn
+// from `distinct` tiles, each of them in the map at least once and none in the tileset, so
+// every one is added and nothing is cut back.
+void writeGrowingJobFiles(const pav::test::TempDir& dir, int width, int height, int distinct)
+{
+    std::mt19937 random(23);
+    const int columns = width / benchTileSize, rows = height / benchTileSize;
+    TileList pool;
+    for (int i = 0; i < distinct; ++i)
+        pool.push_back(drawnTile(uint32_t(poolSize + i)));
+    TileList cells;
+    for (int i = 0; i < columns * rows; ++i)
+        cells.push_back(i < distinct ? pool[size_t(i)] : pool[random() % pool.size()]);
+    std::shuffle(cells.begin(), cells.end(), random);
+    pav::render::writePngFile(*layOut(cells, columns), dir.file("map.png"));
+    pav::render::writePngFile(*layOut(TileList{drawnTile(0)}, 1), dir.file("optimizedTileset.png"));
+}
+
+void growingJobFrames(benchmark::State& state)
+{
+    const int width = int(state.range(0)), height = int(state.range(1)), distinct = int(state.range(2));
+    pav::test::TempDir dir;
+    writeGrowingJobFiles(dir, width, height, distinct);
+    JobFrames run;
+    for (auto _ : state)
+        run = runAppendJob(dir);
+    reportFrames(state, run);
+}
+BENCHMARK(growingJobFrames)
+    ->Name("job/growing-frames")
+    ->Args({4096, 4096, 65536})
+    ->Args({15360, 2304, 65536})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A line of /proc/self/status in kilobytes, such as VmRSS or VmHWM.
 double statusKilobytes(const std::string& key)
@@ -173,6 +233,18 @@ const bool registered = [] {
     addFigure(counterFigure("append job on 4096 x 4096, worst frame", "ms", frames, "worst_ms", 33.3, "< 33 ms (30 fps)"));
     addFigure(counterFigure("append job on 4096 x 4096, the click (load + cut)", "ms", frames, "click_ms", std::nullopt,
                             "reference"));
+    for (const char* size : {"4096/4096", "15360/2304"}) {
+        const std::string run = std::string("job/growing-frames/") + size + "/65536/iterations:1";
+        const std::string name = std::string(size) == "4096/4096" ? "4096 x 4096" : "15360 x 2304";
+        const std::string label = "growing job on " + name + ", 65,536 new tiles, ";
+        const bool square = name == "4096 x 4096";
+        addFigure(counterFigure(label + "median frame", "ms", run, "median_ms", square ? std::optional<double>(2.0) : std::nullopt,
+                                square ? "<= 2 ms" : "reference"));
+        addFigure(counterFigure(label + "99th percentile frame", "ms", run, "p99_ms", 33.3, "< 33 ms (30 fps)"));
+        addFigure(counterFigure(label + "worst frame", "ms", run, "worst_ms", 33.3, "< 33 ms (30 fps)"));
+        addFigure(counterFigure(label + "rebuild (last) frame", "ms", run, "last_frame_ms", 33.3, "< 33 ms (30 fps)"));
+        addFigure(counterFigure(label + "the click (load + cut)", "ms", run, "click_ms", std::nullopt, "reference"));
+    }
     const std::string memory = "job/append-peak-memory/8192x8192/iterations:1";
     addFigure(counterFigure("append 8192 x 8192, peak memory above idle", "MiB", memory, "peak_MiB", std::nullopt,
                             "reference"));

@@ -109,6 +109,10 @@ void Main::OnProcessTiles(Event*)
         StopJob("Tileset width must be at least the tile size");
         return;
     }
+    // The map is done with: released before the tileset is made, so that the tileset can take
+    // over memory the process has already touched instead of fresh pages, which are slow to fault in.
+    m_processTiles_bmp->dispose();
+    m_processTiles_bmp = nullptr;
     const int64_t n = int64_t(m_uniqueTilesArray->size());
     if (n > 0) {
         if (n * ts < w)
@@ -140,8 +144,6 @@ void Main::OnProcessTiles(Event*)
         }
     }
     m_progressLabel->setText("Processing Done: " + numberToText(n) + " tiles.");
-    m_processTiles_bmp->dispose();
-    m_processTiles_bmp = nullptr;
     OnResize(nullptr);
     m_loadingFiles.pop_front();
     if (!m_loadingFiles.empty())

@@ -42,28 +42,79 @@ uint64_t TileIndex::hashOf(const pav::BitmapData& tile)
 
 void TileIndex::clear()
 {
-    m_positions.clear();
+    constexpr size_t firstBuckets = 64;
+    m_buckets.assign(firstBuckets, Bucket{});
+    m_roundSize = firstBuckets;
+    m_nextSplit = 0;
     m_hashes.clear();
+    m_next.clear();
     m_tiles.clear();
     m_list = nullptr;
+}
+
+size_t TileIndex::bucketOf(uint64_t hash) const
+{
+    const size_t bucket = size_t(hash) & (m_roundSize - 1);
+    return bucket < m_nextSplit ? size_t(hash) & (2 * m_roundSize - 1) : bucket;
+}
+
+void TileIndex::append(Bucket& bucket, size_t position)
+{
+    m_next[position] = none;
+    if (bucket.last == none)
+        bucket.first = position;
+    else
+        m_next[bucket.last] = position;
+    bucket.last = position;
+}
+
+void TileIndex::splitNextBucket()
+{
+    const size_t from = m_nextSplit, to = m_nextSplit + m_roundSize;
+    m_buckets.push_back(Bucket{});
+    size_t position = m_buckets[from].first;
+    m_buckets[from] = Bucket{};
+    // Each half keeps the ascending order of the chain it came from.
+    while (position != none) {
+        const size_t next = m_next[position];
+        const bool moves = (size_t(m_hashes[position]) & m_roundSize) != 0;
+        append(m_buckets[moves ? to : from], position);
+        position = next;
+    }
+    if (++m_nextSplit == m_roundSize) {
+        m_roundSize *= 2;
+        m_nextSplit = 0;
+    }
 }
 
 void TileIndex::add(const pav::BitmapData& tile)
 {
     const uint64_t hash = hashOf(tile);
-    m_positions[hash].push_back(m_hashes.size());
+    const size_t position = m_hashes.size();
     m_hashes.push_back(hash);
+    m_next.push_back(none);
     m_tiles.push_back(&tile);
+    append(m_buckets[bucketOf(hash)], position);
+    if (m_hashes.size() > m_buckets.size())
+        splitNextBucket();
 }
 
 void TileIndex::removeLast()
 {
-    // The last position is the highest, so it ends its bucket.
-    const auto bucket = m_positions.find(m_hashes.back());
-    bucket->second.pop_back();
-    if (bucket->second.empty())
-        m_positions.erase(bucket);
+    // The last position is the highest, so it ends its bucket's chain.
+    const size_t position = m_hashes.size() - 1;
+    Bucket& bucket = m_buckets[bucketOf(m_hashes.back())];
+    if (bucket.first == position) {
+        bucket = Bucket{};
+    } else {
+        size_t before = bucket.first;
+        while (m_next[before] != position)
+            before = m_next[before];
+        m_next[before] = none;
+        bucket.last = before;
+    }
     m_hashes.pop_back();
+    m_next.pop_back();
     m_tiles.pop_back();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/display/BitmapData.h"
+#include "platform/display/LargeAllocation.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 // Finds a tile in the list of unique tiles without walking the list: a hash of what tile
@@ -15,6 +15,8 @@
 class TileIndex {
 public:
     static uint64_t hashOf(const pav::BitmapData& tile);
+
+    TileIndex() { clear(); }
 
     // Forgets every position.
     void clear();
@@ -32,23 +34,39 @@ public:
     template <typename Confirm>
     std::optional<size_t> find(const pav::BitmapData& tile, Confirm&& confirm) const
     {
-        const auto bucket = m_positions.find(hashOf(tile));
-        if (bucket == m_positions.end())
-            return std::nullopt;
-        for (const size_t position : bucket->second) {
-            if (confirm(position))
+        const uint64_t hash = hashOf(tile);
+        for (size_t position = m_buckets[bucketOf(hash)].first; position != none; position = m_next[position]) {
+            if (m_hashes[position] == hash && confirm(position))
                 return position;
         }
         return std::nullopt;
     }
 
 private:
+    static constexpr size_t none = SIZE_MAX;
+    // The positions of a bucket are chained through m_next in ascending order.
+    struct Bucket {
+        size_t first = none;
+        size_t last = none;
+    };
+    template <typename T>
+    using Table = std::vector<T, pav::LargeAllocator<T>>;
+
+    size_t bucketOf(uint64_t hash) const;
+    void append(Bucket& bucket, size_t position);
+    void splitNextBucket();
     void removeLast();
 
-    // Positions in ascending order, as they were added.
-    std::unordered_map<uint64_t, std::vector<size_t>> m_positions;
-    // Per position: its hash, and which tile it was (only compared, never read).
-    std::vector<uint64_t> m_hashes;
-    std::vector<const pav::BitmapData*> m_tiles;
+    // Linear hashing: the table grows by one bucket for each position beyond one per bucket,
+    // splitting one bucket in two, so adding a tile never rehashes the whole table.
+    Table<Bucket> m_buckets;
+    // Buckets at the start of this round of splits (a power of two), and the next to split.
+    size_t m_roundSize = 0;
+    size_t m_nextSplit = 0;
+    // Per position: its hash, the next position of its bucket, and which tile it was (only
+    // compared, never read).
+    Table<uint64_t> m_hashes;
+    Table<size_t> m_next;
+    Table<const pav::BitmapData*> m_tiles;
     const std::vector<pav::BitmapDataPtr>* m_list = nullptr;
 };

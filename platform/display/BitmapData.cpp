@@ -60,7 +60,12 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillCol
     }
 }
 
-BitmapData::BitmapData(int width, int height, bool transparent, std::vector<uint32_t> pixels)
+BitmapData::BitmapData(int width, int height, bool transparent, const std::vector<uint32_t>& pixels)
+    : BitmapData(width, height, transparent, PixelVector(pixels.begin(), pixels.end()))
+{
+}
+
+BitmapData::BitmapData(int width, int height, bool transparent, PixelVector pixels)
     : m_width(width), m_height(height), m_transparent(transparent), m_pixels(std::move(pixels))
 {
     checkSize(width, height);
@@ -162,8 +167,8 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
 
     const bool sourceOpaque = !source.m_transparent;
     // A copy within one bitmap must not read pixels it has already written.
-    std::vector<uint32_t> ownCopy;
-    const std::vector<uint32_t>* sourcePixels = &source.m_pixels;
+    PixelVector ownCopy;
+    const PixelVector* sourcePixels = &source.m_pixels;
     if (&source == this) {
         ownCopy = m_pixels;
         sourcePixels = &ownCopy;
@@ -194,7 +199,7 @@ std::shared_ptr<BitmapData> BitmapData::clone() const
 void BitmapData::dispose()
 {
     m_disposed = true;
-    std::vector<uint32_t>().swap(m_pixels);
+    PixelVector().swap(m_pixels);
     invalidateDisplay();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Geometry.h"
 #include "platform/core/Object.h"
+#include "platform/display/LargeAllocation.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,8 @@ public:
     // Raises Error "Invalid BitmapData" for a side below 1 or a size too large to allocate.
     BitmapData(int width, int height, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF);
     // Takes pixels that are already row by row, width × height of them.
-    BitmapData(int width, int height, bool transparent, std::vector<uint32_t> pixels);
+    BitmapData(int width, int height, bool transparent, PixelVector pixels);
+    BitmapData(int width, int height, bool transparent, const std::vector<uint32_t>& pixels);
 
     // The size; raise Error "Invalid BitmapData" once disposed, as every other member does.
     int width() const;
@@ -53,7 +55,7 @@ private:
     int m_height;
     bool m_transparent;
     bool m_disposed = false;
-    std::vector<uint32_t> m_pixels;
+    PixelVector m_pixels;
 };
 
 using BitmapDataPtr = std::shared_ptr<BitmapData>;

@@ -2,6 +2,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/net/Loader.h"
 #include "platform/net/URLLoader.h"
+#include "platform/net/decode/ByteSource.h"
 #include "platform/net/decode/PictureDecoder.h"
 #include "platform/sys/FileSystem.h"
 
@@ -58,14 +59,26 @@ void Loader::load(const URLRequest& request, const void*)
 
     auto keepAlive = m_contentLoaderInfo;
     keepAlive->url = request.url;
-    auto bytes = readLocalFile(request.url);
-    if (!bytes) {
+    auto file = decode::FileSource::open(request.url);
+    std::optional<decode::Picture> picture;
+    bool readable = file != nullptr;
+    if (file && file->size() > 0) {
+        // Decoded as it is read, so that the file's bytes are never held whole.
+        picture = decode::decodePicture(*file);
+        readable = !file->failed();
+    } else if (file) {
+        // A file that reports no size (as under /proc) is read whole first.
+        auto bytes = readLocalFile(request.url);
+        readable = bytes.has_value();
+        if (bytes)
+            picture = decode::decodePicture(*bytes);
+    }
+    file.reset();
+    if (!readable) {
         IOErrorEvent failure(couldNotOpen(request.url));
         keepAlive->dispatchEvent(failure);
         return;
     }
-    auto picture = decode::decodePicture(*bytes);
-    bytes.reset();
     if (!picture) {
         IOErrorEvent failure;
         keepAlive->dispatchEvent(failure);

@@ -236,7 +236,10 @@ void drawObject(Canvas& canvas, const DisplayObject& object, const Transform& t,
 
 void renderStage(const Stage& stage, BitmapData& target)
 {
-    target.fillRect(target.rect(), 0xFF000000 | stage.opaqueBackground.value_or(0xFFFFFF));
+    // Written straight into the pixels: filling the renderer's own target is no change of what
+    // the window shows, so it must not mark the display as changed.
+    std::fill_n(target.pixels(), size_t(target.width()) * size_t(target.height()),
+                0xFF000000 | stage.opaqueBackground.value_or(0xFFFFFF));
     Canvas canvas(target);
     auto focus = stage.focus();
     for (const auto& child : stage.children())

@@ -251,6 +251,10 @@ TEST_F(TileIndexAgainstLinearSearch, FollowsTheListAsItChanges)
                  list->push_back(maker.variant(*(*list)[size_t(maker.pick(int(list->size())))], maker.anyKind()));
          }},
         {"list shortened", [&] { list->resize(120); }},
+        {"grown again, past its longest", [&] {
+             for (int i = 0; i < 400; ++i)
+                 list->push_back(maker.variant(*(*list)[size_t(maker.pick(int(list->size())))], maker.anyKind()));
+         }},
         {"last tile swapped", [&] { list->back() = maker.fresh(); }},
         {"another list", [&] { list = std::make_shared<TileList>(relatedTiles(maker, 80)); }},
         {"emptied", [&] { list->clear(); }},

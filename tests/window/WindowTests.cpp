@@ -230,4 +230,78 @@ TEST(RealWindow, OpensClicksResizesAndCloses)
     pav::Lib::resetForTesting();
 }
 
+TEST(RealWindow, PresentsOnlyWhatChanged)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "no DISPLAY: the real window needs an X server (run under xvfb-run -a)";
+
+    pav::test::XSession x;
+    const std::string title = "Pavrelle idle window test " + std::to_string(getpid());
+    pav::Lib::resetForTesting();
+    auto backend = std::make_unique<pav::SdlBackend>();
+    const pav::SdlBackend& sdl = *backend;
+    pav::installBackend(std::move(backend));
+    pav::Lib::setPackage("Pavrelle", "PavrelleWindowTest", "pavrelle.windowtest", "1.0.0");
+
+    constexpr int idleFrames = 100;
+    std::shared_ptr<pav::TextField> label;
+    std::optional<XWindowId> window;
+    int framesSeen = 0;
+    uint64_t presentsBefore = 0;
+    bool changed = false, closeSent = false;
+
+    FrameScript script({
+        {"the window shows its text",
+         [&] {
+             window = x.findWindow(title);
+             return window && pav::test::countPixels(*x.capture(*window), pav::test::isDark) > 20;
+         }},
+        {"an untouched window presents nothing",
+         [&] {
+             if (framesSeen == 0)
+                 presentsBefore = sdl.presents();
+             if (++framesSeen < idleFrames)
+                 return false;
+             EXPECT_EQ(sdl.presents(), presentsBefore) << "over " << idleFrames << " idle frames";
+             return true;
+         }},
+        {"a changed text is presented in the next frame",
+         [&] {
+             if (!changed) {
+                 changed = true;
+                 presentsBefore = sdl.presents();
+                 label->setText("Changed");
+                 return false;
+             }
+             EXPECT_EQ(sdl.presents(), presentsBefore + 1);
+             return true;
+         }},
+        {"the close request ends the loop",
+         [&] {
+             if (!closeSent) {
+                 closeSent = true;
+                 x.requestClose(*window);
+             }
+             return false;
+         }},
+    });
+
+    pav::Lib::create(
+        [&] {
+            label = std::make_shared<pav::TextField>();
+            label->setDefaultTextFormat(pav::TextFormat(PAVRELLE_TEST_FONT, 20, 0x000000));
+            label->setAutoSize(pav::TextFieldAutoSize::LEFT);
+            label->setText("Idle");
+            label->setX(20);
+            label->setY(20);
+            pav::Lib::current()->addChild(label);
+            pav::Lib::current()->stage()->addEventListener(Event::ENTER_FRAME, Listener(&script, &FrameScript::onFrame));
+        },
+        320, 200, 30, background, 0, title);
+
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_EQ(script.stepsDone(), 3u) << "stopped at: " << script.currentStep();
+    pav::Lib::resetForTesting();
+}
+
 } // namespace

@@ -237,6 +237,7 @@ void SdlBackend::run(const WindowSettings& settings, const PackageInfo& package,
         if (displayRevision() != shownRevision) {
             shownRevision = displayRevision();
             presenter.present(*stage);
+            ++m_presents;
         }
     }
     SDL_StopTextInput();

@@ -2,6 +2,8 @@
 
 #include "platform/backend/Backend.h"
 
+#include <cstdint>
+
 namespace pav {
 
 // The real window: an SDL window whose event loop runs inside run(), drawing the stage with
@@ -12,8 +14,13 @@ public:
              const std::function<void(const StagePtr&)>& windowReady) override;
     void quit() override { m_running = false; }
 
+    // How many pictures the window has been given so far, for telling an idle window from one
+    // that redraws.
+    uint64_t presents() const { return m_presents; }
+
 private:
     bool m_running = false;
+    uint64_t m_presents = 0;
 };
 
 } // namespace pav

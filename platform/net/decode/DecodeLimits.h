@@ -27,6 +27,19 @@ inline bool allocatePicture(Picture& picture, int width, int height, uint32_t fi
     return true;
 }
 
+// The same without filling: for decoders that write every pixel before the picture is used.
+inline bool allocateUnfilledPicture(Picture& picture, int width, int height)
+{
+    try {
+        picture.argb.resize(size_t(width) * size_t(height));
+    } catch (const std::exception&) {
+        return false;
+    }
+    picture.width = width;
+    picture.height = height;
+    return true;
+}
+
 inline bool allocateBytes(std::vector<unsigned char>& bytes, size_t size)
 {
     try {

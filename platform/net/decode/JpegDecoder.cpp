@@ -5,9 +5,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace pav::decode {
 
@@ -43,6 +45,47 @@ void limitScans(j_common_ptr cinfo)
         failDecoding(cinfo);
 }
 
+// libjpeg's source manager over a ByteSource, a buffer at a time. At the end the library is
+// handed a fake end marker and warns, which fails the stream.
+struct SourceReader {
+    jpeg_source_mgr manager;
+    ByteSource* source;
+    unsigned char buffer[1 << 16];
+};
+
+void initSource(j_decompress_ptr) {}
+
+boolean fillInputBuffer(j_decompress_ptr cinfo)
+{
+    static const JOCTET fakeEnd[] = {0xFF, JPEG_EOI};
+    auto* reader = reinterpret_cast<SourceReader*>(cinfo->src);
+    const size_t got = reader->source->read(reader->buffer, sizeof reader->buffer);
+    if (got == 0) {
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        reader->manager.next_input_byte = fakeEnd;
+        reader->manager.bytes_in_buffer = sizeof fakeEnd;
+        return TRUE;
+    }
+    reader->manager.next_input_byte = reader->buffer;
+    reader->manager.bytes_in_buffer = got;
+    return TRUE;
+}
+
+void skipInputData(j_decompress_ptr cinfo, long count)
+{
+    jpeg_source_mgr* manager = cinfo->src;
+    while (count > long(manager->bytes_in_buffer)) {
+        count -= long(manager->bytes_in_buffer);
+        fillInputBuffer(cinfo);
+    }
+    if (count > 0) {
+        manager->next_input_byte += count;
+        manager->bytes_in_buffer -= size_t(count);
+    }
+}
+
+void termSource(j_decompress_ptr) {}
+
 // Everything that outlives a longjmp lives here, owned by the caller of the setjmp
 // functions below, so no destructor is ever skipped.
 struct JpegReading {
@@ -51,6 +94,7 @@ struct JpegReading {
     jpeg_progress_mgr progress;
     std::vector<unsigned char> row;
     Picture picture;
+    std::unique_ptr<SourceReader> reader = std::make_unique<SourceReader>();
 
     JpegReading()
     {
@@ -79,7 +123,7 @@ bool isCmyk(J_COLOR_SPACE space)
     return space == JCS_CMYK || space == JCS_YCCK;
 }
 
-bool readHeader(JpegReading& reading, const unsigned char* data, size_t size)
+bool readHeader(JpegReading& reading, ByteSource& source)
 {
     j_decompress_ptr cinfo = &reading.cinfo;
     cinfo->err = jpeg_std_error(&reading.errors.base);
@@ -95,7 +139,16 @@ bool readHeader(JpegReading& reading, const unsigned char* data, size_t size)
     cinfo->mem->max_memory_to_use = maxJpegWorkingMemory;
     reading.progress.progress_monitor = limitScans;
     cinfo->progress = &reading.progress;
-    jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    SourceReader& reader = *reading.reader;
+    reader.source = &source;
+    reader.manager.init_source = initSource;
+    reader.manager.fill_input_buffer = fillInputBuffer;
+    reader.manager.skip_input_data = skipInputData;
+    reader.manager.resync_to_restart = jpeg_resync_to_restart;
+    reader.manager.term_source = termSource;
+    reader.manager.bytes_in_buffer = 0;
+    reader.manager.next_input_byte = nullptr;
+    cinfo->src = &reader.manager;
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
         return false;
 
@@ -161,9 +214,18 @@ std::optional<Picture> decodeJpeg(const unsigned char* data, size_t size)
 {
     if (!data || size == 0)
         return std::nullopt;
+    MemorySource source(data, size);
+    return decodeJpeg(source);
+}
+
+std::optional<Picture> decodeJpeg(ByteSource& source)
+{
+    const size_t size = source.size();
+    if (size == 0)
+        return std::nullopt;
 
     JpegReading reading;
-    if (!readHeader(reading, data, size))
+    if (!readHeader(reading, source))
         return std::nullopt;
 
     // Checked before jpeg_start_decompress allocates anything picture-sized.
@@ -177,7 +239,7 @@ std::optional<Picture> decodeJpeg(const unsigned char* data, size_t size)
     const int width = int(cinfo.output_width);
     const int height = int(cinfo.output_height);
     const size_t components = isCmyk(cinfo.jpeg_color_space) ? 4 : 3;
-    if (!allocatePicture(reading.picture, width, height, 0)
+    if (!allocateUnfilledPicture(reading.picture, width, height)
         || !allocateBytes(reading.row, size_t(width) * components))
         return std::nullopt;
 

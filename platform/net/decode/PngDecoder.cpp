@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -11,20 +12,15 @@ namespace pav::decode {
 
 namespace {
 
-struct MemoryReader {
-    const unsigned char* data = nullptr;
-    size_t size = 0;
-    size_t position = 0;
-};
-
-void readFromMemory(png_structp png, png_bytep out, png_size_t length)
+void readFromSource(png_structp png, png_bytep out, png_size_t length)
 {
-    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (length > reader->size - reader->position)
+    auto* source = static_cast<ByteSource*>(png_get_io_ptr(png));
+    if (source->read(out, length) != length)
         png_error(png, "unexpected end of data");
-    std::memcpy(out, reader->data + reader->position, length);
-    reader->position += length;
 }
+
+// libpng's RGBA with red and blue swapped is, on a little-endian machine, 0xAARRGGBB in place.
+constexpr bool bgraIsArgb = std::endian::native == std::endian::little;
 
 [[noreturn]] void failQuietly(png_structp png, png_const_charp)
 {
@@ -36,7 +32,7 @@ void ignoreWarning(png_structp, png_const_charp) {}
 // Everything that outlives a longjmp lives here, owned by the caller of the
 // setjmp functions below, so no destructor is ever skipped.
 struct PngReading {
-    MemoryReader reader;
+    ByteSource* source = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_uint_32 width = 0;
@@ -67,11 +63,11 @@ bool readHeader(PngReading& reading)
     if (setjmp(png_jmpbuf(png)))
         return false;
 
-    png_set_read_fn(png, &reading.reader, readFromMemory);
+    png_set_read_fn(png, reading.source, readFromSource);
     png_set_user_limits(png, maxPictureSide, maxPictureSide);
     png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
     png_read_info(png, info);
-    if (!canHoldEveryRow(png, info, reading.reader.size))
+    if (!canHoldEveryRow(png, info, reading.source->size()))
         return false;
 
     const int colourType = png_get_color_type(png, info);
@@ -90,6 +86,8 @@ bool readHeader(PngReading& reading)
         png_set_gray_to_rgb(png);
     if (!(colourType & PNG_COLOR_MASK_ALPHA) && !hasTransparency)
         png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    if (bgraIsArgb)
+        png_set_bgr(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
@@ -117,9 +115,17 @@ std::optional<Picture> decodePng(const unsigned char* data, size_t size)
 {
     if (!data || size == 0)
         return std::nullopt;
+    MemorySource source(data, size);
+    return decodePng(source);
+}
+
+std::optional<Picture> decodePng(ByteSource& source)
+{
+    if (source.size() == 0)
+        return std::nullopt;
 
     PngReading reading;
-    reading.reader = {data, size, 0};
+    reading.source = &source;
     reading.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failQuietly, ignoreWarning);
     if (!reading.png)
         return std::nullopt;
@@ -132,14 +138,15 @@ std::optional<Picture> decodePng(const unsigned char* data, size_t size)
     const int width = int(reading.width);
     const int height = int(reading.height);
     Picture& picture = reading.picture;
-    if (!allocatePicture(picture, width, height, 0))
+    if (!allocateUnfilledPicture(picture, width, height))
         return std::nullopt;
     try {
         reading.rows.resize(size_t(height));
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    // libpng writes RGBA bytes straight into the pixel storage; they are packed in place after.
+    // libpng writes its bytes straight into the pixel storage; where they are not 0xAARRGGBB
+    // already, they are packed in place after.
     auto* bytes = reinterpret_cast<unsigned char*>(picture.argb.data());
     for (int y = 0; y < height; ++y)
         reading.rows[size_t(y)] = bytes + size_t(y) * size_t(width) * 4;
@@ -147,6 +154,8 @@ std::optional<Picture> decodePng(const unsigned char* data, size_t size)
     if (!readPixels(reading))
         return std::nullopt;
 
+    if (bgraIsArgb)
+        return std::move(picture);
     for (size_t i = 0; i < picture.argb.size(); ++i) {
         const unsigned char* rgba = bytes + i * 4;
         picture.argb[i] = packArgb(rgba[3], rgba[0], rgba[1], rgba[2]);

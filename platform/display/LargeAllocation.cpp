@@ -1,0 +1,55 @@
+#include "platform/display/LargeAllocation.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace pav {
+
+namespace {
+
+constexpr size_t hugePage = size_t(2) << 20;
+
+size_t mappedSize(size_t bytes)
+{
+    return (bytes + hugePage - 1) / hugePage * hugePage;
+}
+
+} // namespace
+
+void* allocateLarge(size_t bytes)
+{
+    if (bytes < hugePage)
+        return ::operator new(bytes);
+    const size_t size = mappedSize(bytes);
+    if (size < bytes || size + hugePage < size)
+        throw std::bad_alloc();
+    // One huge page more than needed, so that an aligned start lies inside; the ends outside it
+    // are given back at once.
+    void* mapping = ::mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<uintptr_t>(mapping);
+    const uintptr_t aligned = (start + hugePage - 1) / hugePage * hugePage;
+    if (aligned > start)
+        ::munmap(mapping, aligned - start);
+    if (const size_t tail = start + size + hugePage - (aligned + size); tail > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+    auto* block = reinterpret_cast<void*>(aligned);
+    // Only advice: where huge pages are off, the block works with ordinary pages.
+    ::madvise(block, size, MADV_HUGEPAGE);
+    return block;
+}
+
+void releaseLarge(void* block, size_t bytes)
+{
+    if (!block)
+        return;
+    if (bytes < hugePage) {
+        ::operator delete(block);
+        return;
+    }
+    ::munmap(block, mappedSize(bytes));
+}
+
+} // namespace pav
