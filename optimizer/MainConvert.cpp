@@ -25,6 +25,10 @@ void Main::OnConvertCSVFiles(Event*)
             m_loadingFiles.push_back(SelectedFilePath(name));
     }
     if (!m_loadingFiles.empty() && !oldTileset.empty()) {
+        if (!ReadJobSizes(false)) {
+            m_processMapping = nullptr;
+            return;
+        }
         m_progressLabel->setText("Processing old tileset, please wait...");
         MAIN_TRACE("processing old tileset");
         LoadImage(oldTileset, &Main::OnConvertCSVLoadImage, &Main::OnError);
@@ -38,11 +42,8 @@ void Main::OnConvertCSVLoadImage(Event* event)
     try {
         const BitmapData& image = *loadedPicture(event);
         MAIN_TRACE("creating mapping");
-        if (!m_uniqueTilesArray)
-            LoadUniqueTilesIntoProcessTiles();
-        const int32_t ts = ReadTileSize();
-        if (ts < 1)
-            throw Error("Tile size must be at least 1");
+        CutCurrentTileset();
+        const int32_t ts = m_jobTileSize;
         Rectangle cut{0, 0, double(ts), double(ts)};
         const Point origin{0, 0};
         BitmapData tile(ts, ts, true, 0);
@@ -60,8 +61,7 @@ void Main::OnConvertCSVLoadImage(Event* event)
         }
         LoadNextMapFile();
     } catch (const Error& error) {
-        m_progressLabel->setText("Error: " + error.message);
-        m_loadingFiles.clear();
+        StopJob(error.message);
         if (m_processMapping) {
             m_processMapping->clear();
             m_processMapping = nullptr;
@@ -89,8 +89,7 @@ void Main::OnConvertCSVLoadText(Event* event)
             output.resize(output.size() - 2);
         sys::replaceFile(m_loadingFiles.front(), output);
     } catch (const Error& error) {
-        m_progressLabel->setText("Error: " + error.message);
-        m_loadingFiles.clear();
+        StopJob(error.message);
         failed = true;
     }
     if (!m_loadingFiles.empty())

@@ -70,7 +70,7 @@ TEST_F(MapConversion, MapsEveryCellToTheCurrentTileset)
             EXPECT_EQ(session.progress(), notFound(c.quoted));
             EXPECT_EQ(session.readText(file), c.map);
         }
-        EXPECT_TRUE(session.stopped());
+        EXPECT_TRUE(session.idle());
         EXPECT_EQ(session.main().m_processMapping, nullptr);
         session.select({file});
     }
@@ -102,7 +102,7 @@ TEST_F(MapConversion, TheFirstSelectedImageIsTheOldTileset)
         session.clickConvert();
         EXPECT_EQ(session.progress(), c.progress);
         EXPECT_EQ(session.readText("map.txt"), c.map);
-        EXPECT_TRUE(session.stopped());
+        EXPECT_TRUE(session.idle());
         session.select(c.selection);
         ASSERT_TRUE(session.main().m_selectedFiles.empty());
     }
@@ -169,7 +169,7 @@ TEST_F(MapConversion, StartsNothingWithoutBothAnOldTilesetAndAMap)
         session.clickConvert();
         EXPECT_EQ(output.finish().find("processing old tileset"), std::string::npos);
         EXPECT_EQ(session.progress(), "before");
-        EXPECT_TRUE(session.stopped());
+        EXPECT_TRUE(session.idle());
         EXPECT_EQ(session.readText("map.txt"), "0,2");
         session.select(selection);
     }
@@ -187,7 +187,7 @@ TEST_F(MapConversion, AnErrorInTheSecondOfThreeFilesLeavesItAndTheRestUntouched)
     EXPECT_EQ(session.readText("a.txt"), "1,0,\n0,1");
     EXPECT_EQ(session.readText("b.txt"), "2,2,\n2,1");
     EXPECT_EQ(session.readText("c.txt"), "0");
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
     EXPECT_EQ(session.main().m_processMapping, nullptr);
 }
 
@@ -219,7 +219,7 @@ TEST_F(MapConversion, ConvertsThreeFilesOneAfterAnotherWithinTheClick)
     EXPECT_EQ(session.readText("a.txt"), "1");
     EXPECT_EQ(session.readText("b.txt"), "0");
     EXPECT_EQ(session.readText("c.txt"), "1,1,\n0,0");
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
     EXPECT_EQ(session.main().m_processMapping, nullptr);
 }
 
@@ -236,33 +236,27 @@ TEST_F(MapConversion, ALoadFailureHalfwayKeepsTheFilesConvertedBefore)
     EXPECT_EQ(session.readText("a.txt"), "1");
     EXPECT_EQ(session.readText("c.txt"), "0");
     EXPECT_FALSE(session.exists("b.txt"));
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
 }
 
-TEST_F(MapConversion, ATileSizeThatDiffersFromTheListFindsNoOldTile)
+// A wrong tile size finds no old tile; the right one, typed next, converts: the list is cut
+// again at the tile size of each job.
+TEST_F(MapConversion, AWrongTileSizeThenTheRightOne)
 {
-    session.writeText("first.txt", "0");
-    const std::vector<std::string> cells{"0", "2", "5", "11", "12"};
-    for (const auto& cell : cells)
-        session.writeText("cell" + cell + ".txt", cell);
+    session.writeText("map.txt", "0,2");
     session.start();
-    session.select({"old.png", "first.txt"});
+    session.select({"old.png", "map.txt"});
+    session.setTileSize("32");
     session.clickConvert();
-    ASSERT_EQ(session.readText("first.txt"), "1");
+    EXPECT_EQ(session.progress(), notFound("0"));
+    EXPECT_EQ(session.readText("map.txt"), "0,2");
+    EXPECT_TRUE(session.idle());
 
-    // The list stays as cut with 40; the old tileset now holds twelve 20-pixel tiles, none of
-    // which equals a list entry.
-    session.setTileSize("20");
-    session.select({"first.txt"});
-    for (const auto& cell : cells) {
-        SCOPED_TRACE(cell);
-        const std::string file = "cell" + cell + ".txt";
-        session.select({file});
-        session.clickConvert();
-        EXPECT_EQ(session.progress(), notFound(cell));
-        EXPECT_EQ(session.readText(file), cell);
-        session.select({file});
-    }
+    session.setTileSize("40");
+    session.clickConvert();
+    EXPECT_EQ(session.progress(), "Done converting CSV files");
+    EXPECT_EQ(session.readText("map.txt"), "1,0");
+    EXPECT_TRUE(session.idle());
 }
 
 TEST_F(MapConversion, WithoutATilesetEveryOldTileIsMissing)
@@ -274,7 +268,7 @@ TEST_F(MapConversion, WithoutATilesetEveryOldTileIsMissing)
     session.clickConvert();
     EXPECT_EQ(session.progress(), notFound("2"));
     EXPECT_EQ(session.readText("map.txt"), "2,0");
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
     EXPECT_TRUE(session.escapedErrors().empty());
 }
 
@@ -287,7 +281,7 @@ TEST_F(MapConversion, ATileSizeBelowOneStopsTheJob)
     session.clickConvert();
     EXPECT_EQ(session.progress(), "Error: Tile size must be at least 1");
     EXPECT_EQ(session.readText("map.txt"), "2,0");
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
     EXPECT_EQ(session.main().m_processMapping, nullptr);
 }
 
@@ -318,7 +312,7 @@ TEST_F(MapConversion, AMapFileThatCannotBeReplacedStaysWhole)
     EXPECT_TRUE(session.readText("maps/a.txt") == map) << "the map file changed";
     EXPECT_EQ(session.readText("maps/b.txt"), "0");
     EXPECT_EQ(session.folderEntries("maps"), (std::vector<std::string>{"a.txt", "b.txt", "old.png"}));
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
     EXPECT_EQ(session.main().m_processMapping, nullptr);
 }
 
@@ -344,7 +338,7 @@ TEST_F(MapConversion, TenThousandMapsInOneClick)
     const auto messages = traceMessages(output.finish());
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "its a csv file!"), count);
     EXPECT_EQ(session.progress(), "Done converting CSV files");
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
     int wrong = 0;
     for (int i = 0; i < count; ++i) {
         const std::string file = "maps/" + selection[size_t(i) + 1];

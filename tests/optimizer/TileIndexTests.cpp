@@ -355,11 +355,13 @@ TEST(TileIndexInTheJobs, AppendExportAndConvertMatchThePlainSearch)
     EXPECT_EQ(session.progress(), "Done writing CSV Files.");
     EXPECT_EQ(session.readText("map.txt"), expectedCsv);
 
-    // Convert, with the map picture as the old tileset: old index c becomes the lowest equal entry.
+    // Convert, with the map picture as the old tileset: old index c becomes the lowest equal
+    // entry of the list the export cut from the shown tileset.
+    const TileList cutList = *main.m_uniqueTilesArray;
     std::string oldCsv, expectedConverted;
     for (int c = 0; c < mapCols * mapRows; ++c) {
         oldCsv += std::to_string(c) + ",";
-        expectedConverted += std::to_string(*linearSearch(main, list, *loadedCells[size_t(c)])) + ",";
+        expectedConverted += std::to_string(*linearSearch(main, cutList, *loadedCells[size_t(c)])) + ",";
     }
     session.writeText("old.txt", oldCsv.substr(0, oldCsv.size() - 1));
     expectedConverted.pop_back();
