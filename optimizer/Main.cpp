@@ -93,6 +93,7 @@ void Main::OnInit(Event*)
 
     // The progress line exists now, so a failed load can be reported on it.
     LoadImage(m_tileSetFileName, &Main::OnTileSetLoaded, &Main::OnError);
+    RememberTilesetFile(m_uniqueTilesBmp != nullptr);
 
     m_saveButton = CreateButton("Save unique tiles", &Main::OnSaveTilesClick);
     m_saveCSVButton = CreateButton("Create csv for maps", &Main::OnCreateCSVFiles);
@@ -171,8 +172,13 @@ void Main::OnTileSetLoaded(Event* event)
 
 void Main::OnError(ErrorEvent* event)
 {
-    m_progressLabel->setText("Error: " + event->text);
-    MAIN_TRACE("Error: " + event->text);
+    StopJob(event->text);
+}
+
+void Main::StopJob(const std::string& message)
+{
+    m_progressLabel->setText("Error: " + message);
+    MAIN_TRACE("Error: " + message);
     m_loadingFiles.clear();
     try {
         OwnStage()->removeEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessTiles));
@@ -182,6 +188,33 @@ void Main::OnError(ErrorEvent* event)
         OwnStage()->removeEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessCSVCreation));
     } catch (const Error&) {
     }
+    if (m_processTiles_bmp) {
+        m_processTiles_bmp->dispose();
+        m_processTiles_bmp = nullptr;
+    }
+    // Tiles found by an append that never reached its rebuild are in no tileset: without this
+    // the next map would name tiles that the saved tileset lacks.
+    if (m_uniqueTilesArray && m_uniqueTilesCutSize > 0 && m_uniqueTilesArray->size() > m_uniqueTilesCutCount) {
+        for (size_t i = m_uniqueTilesCutCount; i < m_uniqueTilesArray->size(); ++i)
+            (*m_uniqueTilesArray)[i]->dispose();
+        m_uniqueTilesArray->resize(m_uniqueTilesCutCount);
+        m_uniqueTilesIndex.follow(*m_uniqueTilesArray);
+    }
+}
+
+bool Main::ReadJobSizes(bool withTileSetWidth)
+{
+    m_jobTileSize = ReadTileSize();
+    m_jobTileSetWidth = ReadTileSetWidth();
+    if (m_jobTileSize < 1) {
+        StopJob("Tile size must be at least 1");
+        return false;
+    }
+    if (withTileSetWidth && m_jobTileSetWidth < m_jobTileSize) {
+        StopJob("Tileset width must be at least the tile size");
+        return false;
+    }
+    return true;
 }
 
 int32_t Main::ReadTileSize() const

@@ -22,7 +22,8 @@
 // The tileset optimizer: the whole window and everything it does.
 //
 // Sections, by source file:
-//   Main.cpp         construction, the interface, loading and load errors
+//   Main.cpp         construction, the interface, loading, load errors and the end of a job
+//   MainTilesetFile.cpp  the tileset file on disk and the list cut from the shown tileset
 //   MainLayout.cpp   OnResize
 //   MainBrowser.cpp  the file list and the selection
 //   MainTiles.cpp    tile equality and cutting the tileset into the list of unique tiles
@@ -109,12 +110,26 @@ private:
     void DrawButtonBackground(pav::Sprite& button);
     int32_t ReadTileSize() const;
     int32_t ReadTileSetWidth() const;
+    // Reads both sizes for the job being started; false (and the job ended) when they are
+    // unusable. A job keeps these values to its end.
+    bool ReadJobSizes(bool withTileSetWidth);
+    // Ends the job in work with "Error: " and the message: empties the queue, unregisters the
+    // frame steps, releases the image in work and drops the tiles that no tileset holds.
     void StopJob(const std::string& message);
     void LoadNextMapFile();
     void ForgetConvertedMapsFromSelection();
     // Hands over the whole tiles of `source`, row by row, as the list of unique tiles holds
     // them: every fully transparent tile after the first is left out.
     void CutTileset(const pav::BitmapData& source, int32_t ts, const std::function<void(pav::BitmapDataPtr)>& take);
+    // Makes the list of unique tiles the cut of the shown tileset at the job's tile size.
+    // Raises Error when the tileset file changed since the program read or wrote it.
+    void CutCurrentTileset();
+    void EmptyUniqueTiles();
+    // Remembers the tileset file as it is on disk now, which the program just read or wrote.
+    void RememberTilesetFile(bool loaded);
+    // Why the tileset file may not be replaced, or none when it may.
+    std::optional<std::string> TilesetFileRefusal() const;
+    std::optional<std::string> TilesetFileChange() const;
     // The lowest position in m_uniqueTilesArray whose tile equals `tile`; listEntryFirst
     // gives the list entry to CompareBitmapData as its first argument.
     std::optional<size_t> FindUniqueTile(const pav::BitmapData& tile, bool listEntryFirst);
@@ -126,4 +141,14 @@ private:
     std::vector<pav::sys::FileContents> m_convertedMaps;
     // Follows m_uniqueTilesArray; cleared by every cut.
     TileIndex m_uniqueTilesIndex;
+    // The sizes of the job in work, read at its click.
+    int32_t m_jobTileSize = 0;
+    int32_t m_jobTileSetWidth = 0;
+    // The list is the cut of the shown tileset at this tile size (0: it is no such cut),
+    // followed by the tiles the append job in work has found since.
+    int32_t m_uniqueTilesCutSize = 0;
+    size_t m_uniqueTilesCutCount = 0;
+    // The tileset file as the program last read or wrote it: none when there was no file.
+    std::optional<pav::sys::FileIdentity> m_tileSetFile;
+    bool m_tileSetFileLoaded = false;
 };

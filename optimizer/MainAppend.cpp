@@ -31,42 +31,24 @@ void Main::QueueSelectedImages()
     }
 }
 
-void Main::StopJob(const std::string& message)
-{
-    // Reported and stopped as a failed load is; the image in work is released as well.
-    ErrorEvent failure(ErrorEvent::ERROR, message);
-    OnError(&failure);
-    if (m_processTiles_bmp) {
-        m_processTiles_bmp->dispose();
-        m_processTiles_bmp = nullptr;
-    }
-}
-
 void Main::OnAppendTilesClick(MouseEvent*)
 {
     if (!m_loadingFiles.empty())
         return;
-    const int32_t ts = ReadTileSize();
-    if (ts >= 1 && ReadTileSetWidth() < ts) {
-        m_progressLabel->setText("Error: Tileset width must be at least the tile size");
-        return;
-    }
     QueueSelectedImages();
-    if (!m_loadingFiles.empty())
+    if (!m_loadingFiles.empty() && ReadJobSizes(true))
         LoadImage(m_loadingFiles.front(), &Main::OnAppendingTilesLoaded, &Main::OnError);
 }
 
 void Main::OnAppendingTilesLoaded(Event* event)
 {
     m_processTiles_bmp = loadedPicture(event);
-    if (ReadTileSize() < 1) {
-        StopJob("Tile size must be at least 1");
+    try {
+        CutCurrentTileset();
+    } catch (const Error& error) {
+        StopJob(error.message);
         return;
     }
-    LoadUniqueTilesIntoProcessTiles();
-    // On a first run there is no tileset yet: the job starts from an empty list.
-    if (!m_uniqueTilesArray)
-        m_uniqueTilesArray = std::make_shared<std::vector<BitmapDataPtr>>();
     m_processTiles_y = 0;
     m_progressLabel->setText("Processing 0%");
     OwnStage()->addEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessTiles));
@@ -74,11 +56,7 @@ void Main::OnAppendingTilesLoaded(Event* event)
 
 void Main::OnProcessTiles(Event*)
 {
-    const int32_t ts = ReadTileSize();
-    if (ts < 1) {
-        StopJob("Tile size must be at least 1");
-        return;
-    }
+    const int32_t ts = m_jobTileSize;
     const Point origin{0, 0};
     Rectangle cut{0, 0, double(ts), double(ts)};
 
@@ -104,11 +82,7 @@ void Main::OnProcessTiles(Event*)
     }
 
     OwnStage()->removeEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessTiles));
-    int64_t w = ReadTileSetWidth();
-    if (w < ts) {
-        StopJob("Tileset width must be at least the tile size");
-        return;
-    }
+    int64_t w = m_jobTileSetWidth;
     // The map is done with: released before the tileset is made, so that the tileset can take
     // over memory the process has already touched instead of fresh pages, which are slow to fault in.
     m_processTiles_bmp->dispose();
@@ -123,7 +97,7 @@ void Main::OnProcessTiles(Event*)
         try {
             tileset = newTileset(w, rows * ts);
         } catch (const Error& error) {
-            // Too large a tileset (a tile size raised mid-job): stop, the shown tileset stays.
+            // Too large a tileset: stop, the shown tileset stays.
             StopJob(error.message);
             return;
         }
@@ -133,6 +107,9 @@ void Main::OnProcessTiles(Event*)
             m_uniqueTilesBmp = std::make_shared<Bitmap>(tileset);
             m_uniqueTiles->addChild(m_uniqueTilesBmp);
         }
+        // The cut of the new tileset may hold one more, fully transparent tile: the next job
+        // cuts it afresh.
+        m_uniqueTilesCutSize = 0;
         Point at{0, 0};
         for (const auto& entry : *m_uniqueTilesArray) {
             tileset->copyPixels(*entry, entry->rect(), at, nullptr, nullptr, false);

@@ -29,6 +29,10 @@ void Main::OnConvertCSVFiles(Event*)
             m_loadingFiles.push_back(SelectedFilePath(name));
     }
     if (!m_loadingFiles.empty() && !oldTileset.empty()) {
+        if (!ReadJobSizes(false)) {
+            m_processMapping = nullptr;
+            return;
+        }
         m_progressLabel->setText("Processing old tileset, please wait...");
         MAIN_TRACE("processing old tileset");
         LoadImage(oldTileset, &Main::OnConvertCSVLoadImage, &Main::OnError);
@@ -42,23 +46,18 @@ void Main::OnConvertCSVLoadImage(Event* event)
     try {
         const BitmapData& image = *loadedPicture(event);
         MAIN_TRACE("creating mapping");
-        if (!m_uniqueTilesArray)
-            LoadUniqueTilesIntoProcessTiles();
-        const int32_t ts = ReadTileSize();
-        if (ts < 1)
-            throw Error("Tile size must be at least 1");
+        CutCurrentTileset();
         // Old indices count the old tileset's tiles as the cut lists them, the numbering of
         // every map the program writes.
         m_processMapping->clear();
-        CutTileset(image, ts, [&](const BitmapDataPtr& tile) {
+        CutTileset(image, m_jobTileSize, [&](const BitmapDataPtr& tile) {
             // Without a tileset every old tile is missing from the list.
             const auto i = FindUniqueTile(*tile, false);
             m_processMapping->push_back(i ? numberToText(int64_t(*i)) : "-1");
         });
         LoadNextMapFile();
     } catch (const Error& error) {
-        m_progressLabel->setText("Error: " + error.message);
-        m_loadingFiles.clear();
+        StopJob(error.message);
         if (m_processMapping) {
             m_processMapping->clear();
             m_processMapping = nullptr;
@@ -92,8 +91,7 @@ void Main::OnConvertCSVLoadText(Event* event)
         if (m_loadingFiles.size() == 1)
             sys::replaceFiles(m_convertedMaps);
     } catch (const Error& error) {
-        m_progressLabel->setText("Error: " + error.message);
-        m_loadingFiles.clear();
+        StopJob(error.message);
         failed = true;
     }
     if (!m_loadingFiles.empty())

@@ -31,7 +31,7 @@ void Main::OnCreateCSVFiles(Event*)
     if (!m_loadingFiles.empty())
         return;
     QueueSelectedImages();
-    if (!m_loadingFiles.empty())
+    if (!m_loadingFiles.empty() && ReadJobSizes(false))
         LoadImage(m_loadingFiles.front(), &Main::OnCreateCSVFromImage, &Main::OnError);
 }
 
@@ -40,8 +40,12 @@ void Main::OnCreateCSVFromImage(Event* event)
     m_processTiles_bmp = loadedPicture(event);
     m_processTiles_y = 0;
     m_processCsv = "";
-    if (!m_uniqueTilesArray)
-        LoadUniqueTilesIntoProcessTiles();
+    try {
+        CutCurrentTileset();
+    } catch (const Error& error) {
+        StopJob(error.message);
+        return;
+    }
     m_progressLabel->setText("Processing 0%");
     OwnStage()->addEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessCSVCreation));
 }
@@ -49,9 +53,7 @@ void Main::OnCreateCSVFromImage(Event* event)
 void Main::OnProcessCSVCreation(Event*)
 {
     try {
-        const int32_t s = ReadTileSize();
-        if (s < 1)
-            throw Error("Tile size must be at least 1");
+        const int32_t s = m_jobTileSize;
         Rectangle cut{0, 0, double(s), double(s)};
         const Point origin{0, 0};
         BitmapData& bmp = *m_processTiles_bmp;
@@ -61,7 +63,6 @@ void Main::OnProcessCSVCreation(Event*)
                 cut.x = double(x);
                 BitmapData tile(s, s, true, 0);
                 tile.copyPixels(bmp, cut, origin, nullptr, nullptr, false);
-                // Without a tileset there is no list and every tile is missing.
                 const auto i = FindUniqueTile(tile, false);
                 if (!i)
                     throw Error("Tile not found: " + numberToText(cut.x) + "," + numberToText(cut.y));
@@ -78,14 +79,13 @@ void Main::OnProcessCSVCreation(Event*)
         m_processCsv = m_processCsv.size() < 2 ? std::string() : m_processCsv.substr(0, m_processCsv.size() - 2);
         sys::replaceFile(mapFileName(m_loadingFiles.front()), m_processCsv);
         OwnStage()->removeEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessCSVCreation));
+        m_processTiles_bmp = nullptr;
         m_loadingFiles.pop_front();
         if (!m_loadingFiles.empty())
             LoadImage(m_loadingFiles.front(), &Main::OnCreateCSVFromImage, &Main::OnError);
         else
             m_progressLabel->setText("Done writing CSV Files.");
     } catch (const Error& error) {
-        OwnStage()->removeEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessCSVCreation));
-        m_loadingFiles.clear();
-        m_progressLabel->setText("Error: " + error.message);
+        StopJob(error.message);
     }
 }

@@ -14,9 +14,15 @@ void Main::OnSaveTilesClick(Event*)
         m_progressLabel->setText("Error: No tileset to save");
         return;
     }
+    // Nor is a file replaced that the program did not read or write as it is now.
+    if (const auto refusal = TilesetFileRefusal()) {
+        m_progressLabel->setText("Error: " + *refusal);
+        return;
+    }
     try {
         auto bytes = PNGencode(*m_uniqueTilesBmp->bitmapData());
         sys::replaceFile(m_tileSetFileName, bytes->bytes().data(), bytes->length());
+        RememberTilesetFile(true);
     } catch (...) {
         m_progressLabel->setText("Error: " + thrownToText(std::current_exception()));
         return;

@@ -22,21 +22,18 @@ int32_t Main::CompareBitmapData(const BitmapData& a, const BitmapData& b)
 
 void Main::LoadUniqueTilesIntoProcessTiles()
 {
-    const int32_t ts = ReadTileSize();
+    // A job cuts at the tile size read at its click, whatever the field holds by now.
+    const int32_t ts = m_loadingFiles.empty() ? ReadTileSize() : m_jobTileSize;
     // Without a tileset, or with no usable tile size, the list stays as it was.
     if (!m_uniqueTilesBmp || ts < 1)
         return;
-    if (m_uniqueTilesArray) {
-        for (const auto& tile : *m_uniqueTilesArray)
-            tile->dispose();
-        m_uniqueTilesArray->clear();
-        m_uniqueTilesIndex.clear();
-    } else {
-        m_uniqueTilesArray = std::make_shared<std::vector<BitmapDataPtr>>();
-    }
+    EmptyUniqueTiles();
+    m_uniqueTilesCutSize = ts;
+    m_uniqueTilesCutCount = 0;
 
     if (const auto& source = m_uniqueTilesBmp->bitmapData())
         CutTileset(*source, ts, [&](BitmapDataPtr tile) { m_uniqueTilesArray->push_back(std::move(tile)); });
+    m_uniqueTilesCutCount = m_uniqueTilesArray->size();
     // Indexed now, so the first frame step after the cut does not pay for it.
     m_uniqueTilesIndex.follow(*m_uniqueTilesArray);
 }

@@ -19,8 +19,11 @@ int32_t ApplicationMain::forceWidth = 0;
 
 namespace {
 
+bool windowWasOpened = false;
+
 void onWindowReady()
 {
+    windowWasOpened = true;
     Lib::current()->stage()->align = StageAlign::TOP_LEFT;
     Lib::current()->stage()->scaleMode = StageScaleMode::NO_SCALE;
     Lib::current()->setLoaderInfo(LoaderInfo::create(nullptr));
@@ -58,6 +61,11 @@ void ApplicationMain::main()
 {
     Lib::setPackage("Quenmark", "Pavrelle", "com.quenmark.pavrelle", "1.0.0");
     Lib::create(&onWindowReady, 800, 600, 30.0, 0xFFFFFF, Lib::RESIZABLE | Lib::HARDWARE, "Pavrelle", nullptr, nullptr);
+}
+
+bool ApplicationMain::windowOpened()
+{
+    return windowWasOpened;
 }
 
 void ApplicationMain::applyScale(const Dynamic&)

@@ -19,6 +19,8 @@ public:
 
     // Records the metadata and runs the main window until it closes.
     static void main();
+    // Whether the main window was opened during this run.
+    static bool windowOpened();
     // Scales and centres the root clip to a design area of forceWidth × forceHeight and
     // draws the two black margin bars. The argument is ignored.
     static void applyScale(const pav::Dynamic& argument);

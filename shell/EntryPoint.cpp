@@ -3,7 +3,8 @@
 #include "platform/sys/MessageBox.h"
 #include "shell/ApplicationMain.h"
 
-// The program ignores its command line, and ends with status 0 however it ends.
+// The program ignores its command line. It ends with status 0 once its window was open, and
+// with status 1 when no window could be opened, so that a script sees the failure.
 int main(int, char**)
 {
     pav::sys::connectStandardStreams();
@@ -13,5 +14,5 @@ int main(int, char**)
     } catch (...) {
         pav::sys::showMessageBox("Error", pav::thrownToText(std::current_exception()));
     }
-    return 0;
+    return ApplicationMain::windowOpened() ? 0 : 1;
 }

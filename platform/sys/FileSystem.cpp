@@ -170,6 +170,16 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
+std::optional<FileIdentity> fileIdentity(const std::string& path)
+{
+    // A link that leads nowhere is still something in the path's place: the link itself.
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 && ::lstat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_size),
+                        int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec)};
+}
+
 std::vector<unsigned char> readFile(const std::string& path)
 {
     auto fail = [&]() -> Error { return Error("Could not open file \"" + path + "\""); };

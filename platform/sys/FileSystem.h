@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,19 @@ std::vector<std::string> listFolder(const std::string& path);
 // Whether the path names a folder (following symbolic links); false for anything unreadable.
 bool isFolder(const std::string& path);
 bool exists(const std::string& path);
+
+// What tells one state of a file from another: a file replaced, rewritten or touched gets
+// another identity.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of what the path names (following symbolic links; a link that leads nowhere
+// gives its own), or none when nothing is there.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
 
 // Reads a whole regular file; raises Error "Could not open file \"PATH\"" when it cannot be
 // opened or read, when it is no regular file (a folder, FIFO or device) or does not fit in

@@ -203,7 +203,7 @@ TEST_P(InstalledLauncher, StartsTheProgramInItsApplicationFolder)
 
     if (!launch.withDisplay) {
         ProgramProcess program(options);
-        EXPECT_EQ(program.waitForExit(30s), std::optional<int>(0)) << readFileText(log.string());
+        EXPECT_EQ(program.waitForExit(30s), std::optional<int>(1)) << readFileText(log.string());
         EXPECT_NE(readFileText(log.string()).find("Error: Could not open a window"), std::string::npos)
             << readFileText(log.string());
         return;

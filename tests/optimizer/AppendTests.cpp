@@ -1,4 +1,5 @@
 #include "JobSession.h"
+#include "PngReadBack.h"
 #include "TilePictures.h"
 #include "support/JpegBytes.h"
 #include "support/Pixels.h"
@@ -254,70 +255,85 @@ TEST_F(AppendJob, FileVanishedAtTheHandOverEndsTheJob)
     EXPECT_EQ(squareOf(*tileset, 40, 0, 40), solid(40, cellColour(1)));
 }
 
-TEST_F(AppendJob, TileSizeBelowOneStopsTheJob)
+TEST_F(AppendJob, SizesBelowTheirLimitsAtTheClickStartNothing)
 {
-    for (const std::string text : {"", "abc", "0", "-4"}) {
-        for (const bool midJob : {false, true}) {
-            SCOPED_TRACE("tile size \"" + text + (midJob ? "\" set during the job" : "\" at the click"));
-            JobSession session;
-            session.writePicture("optimizedTileset.png", *cellPicture(2, 1, 40, cellColour));
-            session.writePicture("map.png", *cellPicture(1, 3, 40, cellColour));
-            session.start();
-            const auto tileset = session.shownTileset();
-            ASSERT_NE(tileset, nullptr);
-            session.select({"map.png"});
-            if (midJob) {
-                session.clickAppend();
-                EXPECT_EQ(session.runFrames(1), std::vector<std::string>{"Processing 1 25%"});
-                session.setTileSize(text);
-                session.runFrames(1);
-            } else {
-                session.setTileSize(text);
-                session.clickAppend();
-            }
-            EXPECT_EQ(session.progress(), "Error: Tile size must be at least 1");
-            EXPECT_TRUE(session.idle());
-            EXPECT_EQ(session.runFrames(3), std::vector<std::string>(3, "Error: Tile size must be at least 1"));
-            EXPECT_TRUE(session.idle());
-            EXPECT_EQ(session.shownTileset(), tileset);
-            EXPECT_TRUE(session.escapedErrors().empty());
-        }
-    }
-}
-
-TEST_F(AppendJob, TilesetWidthBelowTheTileSizeAtTheClickStartsNothing)
-{
-    for (const std::string width : {"39", "", "abc", "0"}) {
-        SCOPED_TRACE("width \"" + width + "\"");
+    struct Case {
+        std::string tileSize;
+        std::string width;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"", "1000", "Error: Tile size must be at least 1"},
+        {"abc", "1000", "Error: Tile size must be at least 1"},
+        {"0", "1000", "Error: Tile size must be at least 1"},
+        {"-4", "1000", "Error: Tile size must be at least 1"},
+        {"40", "39", "Error: Tileset width must be at least the tile size"},
+        {"40", "", "Error: Tileset width must be at least the tile size"},
+        {"40", "abc", "Error: Tileset width must be at least the tile size"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("tile size \"" + c.tileSize + "\", width \"" + c.width + "\"");
         JobSession session;
+        session.writePicture("optimizedTileset.png", *cellPicture(2, 1, 40, cellColour));
         session.writePicture("map.png", *cellPicture(1, 3, 40, cellColour));
         session.start();
-        session.setTilesetWidth(width);
+        const auto tileset = session.shownTileset();
+        ASSERT_NE(tileset, nullptr);
+        session.setTileSize(c.tileSize);
+        session.setTilesetWidth(c.width);
         session.select({"map.png"});
         session.clickAppend();
-        EXPECT_EQ(session.progress(), "Error: Tileset width must be at least the tile size");
+        EXPECT_EQ(session.progress(), c.error);
         EXPECT_TRUE(session.idle());
         EXPECT_EQ(session.main().m_uniqueTilesArray, nullptr) << "no image was loaded";
-        EXPECT_EQ(session.runFrames(2), std::vector<std::string>(2, "Error: Tileset width must be at least the tile size"));
+        EXPECT_EQ(session.runFrames(2), std::vector<std::string>(2, c.error));
+        EXPECT_EQ(session.shownTileset(), tileset);
+        EXPECT_TRUE(session.escapedErrors().empty());
     }
 }
 
-TEST_F(AppendJob, TilesetWidthBelowTheTileSizeAtTheRebuildKeepsTheShownTileset)
+// The sizes are read at the click: fields edited between frames change nothing of the job
+// in work and apply to the next one.
+TEST_F(AppendJob, FieldsEditedDuringTheJobApplyToTheNextJob)
 {
-    writePicture("optimizedTileset.png", *cellPicture(2, 1, 40, cellColour));
-    writeMap("a.png", 1, 2, 4);
-    writeMap("b.png", 1, 2, 6);
-    start();
-    const auto tileset = shownTileset();
-    ASSERT_NE(tileset, nullptr);
-    select({"a.png", "b.png"});
-    clickAppend();
-    runFrames(1);
-    setTilesetWidth("39");
-    EXPECT_EQ(runJob(), (std::vector<std::string>{"Processing 2 66%", "Error: Tileset width must be at least the tile size"}));
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(shownTileset(), tileset);
-    EXPECT_EQ(pixelsOf(*tileset), pixelsOf(*cellPicture(2, 1, 40, cellColour)));
+    struct Case {
+        std::string tileSize;
+        std::string width;
+    };
+    for (const Case& c : std::vector<Case>{{"4", "1000"}, {"400", "1000"}, {"", "1000"}, {"40", ""}, {"40", "39"}}) {
+        SCOPED_TRACE("typed tile size \"" + c.tileSize + "\", width \"" + c.width + "\"");
+        JobSession session;
+        session.writePicture("level.png", *cellPicture(2, 3, 40, cellColour));
+        session.start();
+        session.select({"level.png"});
+        session.clickAppend();
+        EXPECT_EQ(session.runFrames(1), std::vector<std::string>{"Processing 1 25%"});
+        session.setTileSize(c.tileSize);
+        session.setTilesetWidth(c.width);
+        EXPECT_EQ(session.runJob(), (std::vector<std::string>{"Processing 1 50%", "Processing 1 75%",
+                                                              "Processing Done: 6 tiles."}));
+        EXPECT_TRUE(session.idle());
+        const auto tileset = session.shownTileset();
+        ASSERT_NE(tileset, nullptr);
+        EXPECT_EQ(pixelsOf(*tileset), pixelsOf(*cellPicture(6, 1, 40, cellColour)));
+
+        session.clickSave();
+        ASSERT_EQ(session.progress(), "Saved optimized tiles");
+        EXPECT_EQ(readBackPng(readFileBytes(session.dir.file("optimizedTileset.png"))).argb, pixelsOf(*tileset));
+
+        // The next job reads the fields as they are now.
+        session.select({"level.png"});
+        session.select({"level.png"});
+        session.clickAppend();
+        if (c.tileSize == "")
+            EXPECT_EQ(session.progress(), "Error: Tile size must be at least 1");
+        else if (c.width != "1000")
+            EXPECT_EQ(session.progress(), "Error: Tileset width must be at least the tile size");
+        else
+            EXPECT_EQ(session.progress(), "Processing 0%");
+        session.runJob();
+        EXPECT_TRUE(session.idle());
+    }
 }
 
 TEST_F(AppendJob, RebuildWithAnEmptyListKeepsTheShownTileset)
@@ -373,23 +389,6 @@ TEST_F(AppendJob, TileSizeFarBeyondTheImagesNeedsNoGiantBitmap)
         EXPECT_EQ(session.shownTileset(), tileset);
         EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
     }
-}
-
-TEST_F(AppendJob, TilesetTooLargeToBuildStopsTheJob)
-{
-    writePicture("optimizedTileset.png", *cellPicture(1, 1, 40, cellColour));
-    writeMap("map.png", 1, 3, 4);
-    start();
-    const auto tileset = shownTileset();
-    select({"map.png"});
-    clickAppend();
-    runFrames(1);
-    // Two tiles in the list now; a tile size of 20000 would lay them out on 20000 x 40000 pixels.
-    setTileSize("20000");
-    setTilesetWidth("20000");
-    EXPECT_EQ(runJob(), std::vector<std::string>{"Error: Invalid BitmapData"});
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(shownTileset(), tileset);
 }
 
 TEST_F(AppendJob, OpensTheSelectedNamesInTheFolderWhereTheyWereSelected)

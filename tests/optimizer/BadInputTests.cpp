@@ -85,7 +85,7 @@ public:
         if (job != Job::Append) {
             EXPECT_EQ(readText("good.txt"), "1,0");
         }
-        EXPECT_TRUE(stopped());
+        EXPECT_TRUE(idle());
         clearSelection();
     }
 };
@@ -173,7 +173,9 @@ TEST(BadInput, PicturesThatCannotBeReadStopEveryJobCleanly)
 
 // The same bad files in the tileset's place at start-up: the program says why, runs on
 // without a tileset, builds one from a map image and saves it as a whole new file.
-TEST(BadInput, AStartUpTilesetThatCannotBeReadLeavesTheProgramWorking)
+// A tileset that could not be loaded is the user's file all the same: the program works on
+// without it, and saves only once the file has been moved away.
+TEST(BadInput, AStartUpTilesetThatCannotBeReadSurvivesAppendAndSave)
 {
     const std::string tilesetName = "optimizedTileset.png";
     for (const auto& c : badPictures()) {
@@ -193,16 +195,22 @@ TEST(BadInput, AStartUpTilesetThatCannotBeReadLeavesTheProgramWorking)
         }
         EXPECT_EQ(session.progress(), "Error: " + failure);
         EXPECT_EQ(session.main().m_uniqueTilesBmp, nullptr);
+        const auto before = contentsOf(session.dir.path());
         session.select({"good.png"});
         session.run(Job::Append);
         EXPECT_EQ(session.progress(), "Processing Done: 2 tiles.");
         session.clickSave();
+        EXPECT_EQ(session.progress(),
+                  "Error: optimizedTileset.png could not be loaded; move it away to save a new tileset");
+        EXPECT_EQ(contentsOf(session.dir.path()), before) << "something on disk changed";
+
+        fs::rename(file, session.dir.path() / "moved-away");
+        session.clickSave();
         EXPECT_EQ(session.progress(), "Saved optimized tiles");
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << "a whole file takes the place of what was there";
         EXPECT_TRUE(readFileBytes(file.string()) == pngOf(*session.shownTileset()));
         EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
     }
-    EXPECT_TRUE(fs::is_character_file("/dev/zero")) << "a link to a device is replaced, never the device";
+    EXPECT_TRUE(fs::is_character_file("/dev/zero")) << "a link to a device is never followed by a write";
 }
 
 TEST(BadInput, AFileWithoutReadPermissionStopsEveryJobCleanly)
@@ -272,7 +280,7 @@ TEST(BadInput, OddButValidPicturesWork)
         auto after = contentsOf(session.dir.path());
         after.erase(map.lexically_relative(session.dir.path()).string());
         EXPECT_EQ(after, before) << "only the map file is new";
-        EXPECT_TRUE(session.stopped());
+        EXPECT_TRUE(session.idle());
         EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
     }
 }
@@ -365,7 +373,7 @@ TEST(BadInput, MapFilesOfAnyShapeConvertOrStopCleanly)
             session.clickConvert();
         }
         EXPECT_EQ(session.progress(), c.progress);
-        EXPECT_TRUE(session.stopped());
+        EXPECT_TRUE(session.idle());
         if (c.converted)
             expected[c.name] = Bytes(c.converted->begin(), c.converted->end());
         const auto after = contentsOf(session.dir.path());

@@ -93,7 +93,7 @@ TEST_F(MapConversion, MapsEveryCellToTheCurrentTileset)
             EXPECT_EQ(session.main().m_selectedFiles, (std::vector<std::string>{"old.png", file}));
             session.select({file});
         }
-        EXPECT_TRUE(session.stopped());
+        EXPECT_TRUE(session.idle());
         EXPECT_EQ(session.main().m_processMapping, nullptr);
     }
     EXPECT_TRUE(session.escapedErrors().empty());
@@ -124,7 +124,7 @@ TEST_F(MapConversion, TheFirstSelectedImageIsTheOldTileset)
         session.clickConvert();
         EXPECT_EQ(session.progress(), c.progress);
         EXPECT_EQ(session.readText("map.txt"), c.map);
-        EXPECT_TRUE(session.stopped());
+        EXPECT_TRUE(session.idle());
         // Deselect what is still selected: a converted map already left the selection.
         const auto left = session.main().m_selectedFiles;
         session.select(left);
@@ -196,7 +196,7 @@ TEST_F(MapConversion, StartsNothingWithoutBothAnOldTilesetAndAMap)
         session.clickConvert();
         EXPECT_EQ(output.finish().find("processing old tileset"), std::string::npos);
         EXPECT_EQ(session.progress(), "before");
-        EXPECT_TRUE(session.stopped());
+        EXPECT_TRUE(session.idle());
         EXPECT_EQ(session.readText("map.txt"), "0,2");
         session.select(selection);
     }
@@ -221,7 +221,7 @@ TEST_F(MapConversion, ABadMapInTheMiddleLeavesEveryMapAsItWas)
     EXPECT_EQ(session.readText("c.txt"), batch.at("c.txt"));
     EXPECT_EQ(session.folderEntries(),
               (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "old.png", "optimizedTileset.png"}));
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
     EXPECT_EQ(session.main().m_processMapping, nullptr);
     EXPECT_EQ(session.main().m_selectedFiles, selection);
 
@@ -254,7 +254,7 @@ TEST_F(MapConversion, ASecondClickAfterAConversionChangesNothing)
     EXPECT_EQ(session.progress(), done(3));
     for (const auto& [name, text] : batchConverted)
         EXPECT_EQ(session.readText(name), text) << name;
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
 }
 
 // Old indices count the old tileset's tiles as the cut lists them, as the maps made against it
@@ -318,7 +318,7 @@ TEST_F(MapConversion, ConvertsThreeFilesOneAfterAnotherWithinTheClick)
     EXPECT_EQ(session.readText("a.txt"), "1");
     EXPECT_EQ(session.readText("b.txt"), "0");
     EXPECT_EQ(session.readText("c.txt"), "1,1,\n0,0");
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
     EXPECT_EQ(session.main().m_processMapping, nullptr);
 }
 
@@ -335,7 +335,7 @@ TEST_F(MapConversion, ALoadFailureHalfwayLeavesEveryMapAsItWas)
     EXPECT_EQ(session.readText("a.txt"), "0");
     EXPECT_EQ(session.readText("c.txt"), "0");
     EXPECT_EQ(session.folderEntries(), (std::vector<std::string>{"a.txt", "c.txt", "old.png", "optimizedTileset.png"}));
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
 
     // The next conversion does not write what the stopped one had converted.
     session.select({"a.txt", "b.txt", "c.txt"});
@@ -346,29 +346,24 @@ TEST_F(MapConversion, ALoadFailureHalfwayLeavesEveryMapAsItWas)
     EXPECT_EQ(session.readText("c.txt"), "1");
 }
 
-TEST_F(MapConversion, ATileSizeThatDiffersFromTheListFindsNoOldTile)
+// A wrong tile size finds no old tile; the right one, typed next, converts: the list is cut
+// again at the tile size of each job.
+TEST_F(MapConversion, AWrongTileSizeThenTheRightOne)
 {
-    session.writeText("first.txt", "0");
-    const std::vector<std::string> cells{"0", "2", "5", "11", "12"};
-    for (const auto& cell : cells)
-        session.writeText("cell" + cell + ".txt", cell);
+    session.writeText("map.txt", "0,2");
     session.start();
-    session.select({"old.png", "first.txt"});
+    session.select({"old.png", "map.txt"});
+    session.setTileSize("32");
     session.clickConvert();
-    ASSERT_EQ(session.readText("first.txt"), "1");
+    EXPECT_EQ(session.progress(), notFound("0", "map.txt"));
+    EXPECT_EQ(session.readText("map.txt"), "0,2");
+    EXPECT_TRUE(session.idle());
 
-    // The list stays as cut with 40; the old tileset now holds twelve 20-pixel tiles, none of
-    // which equals a list entry.
-    session.setTileSize("20");
-    for (const auto& cell : cells) {
-        SCOPED_TRACE(cell);
-        const std::string file = "cell" + cell + ".txt";
-        session.select({file});
-        session.clickConvert();
-        EXPECT_EQ(session.progress(), notFound(cell, file));
-        EXPECT_EQ(session.readText(file), cell);
-        session.select({file});
-    }
+    session.setTileSize("40");
+    session.clickConvert();
+    EXPECT_EQ(session.progress(), done(1));
+    EXPECT_EQ(session.readText("map.txt"), "1,0");
+    EXPECT_TRUE(session.idle());
 }
 
 TEST_F(MapConversion, WithoutATilesetEveryOldTileIsMissing)
@@ -380,7 +375,7 @@ TEST_F(MapConversion, WithoutATilesetEveryOldTileIsMissing)
     session.clickConvert();
     EXPECT_EQ(session.progress(), notFound("2", "map.txt"));
     EXPECT_EQ(session.readText("map.txt"), "2,0");
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
     EXPECT_TRUE(session.escapedErrors().empty());
 }
 
@@ -393,7 +388,7 @@ TEST_F(MapConversion, ATileSizeBelowOneStopsTheJob)
     session.clickConvert();
     EXPECT_EQ(session.progress(), "Error: Tile size must be at least 1");
     EXPECT_EQ(session.readText("map.txt"), "2,0");
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
     EXPECT_EQ(session.main().m_processMapping, nullptr);
 }
 
@@ -424,7 +419,7 @@ TEST_F(MapConversion, AMapFileThatCannotBeReplacedStaysWhole)
     EXPECT_TRUE(session.readText("maps/a.txt") == map) << "the map file changed";
     EXPECT_EQ(session.readText("maps/b.txt"), "0");
     EXPECT_EQ(session.folderEntries("maps"), (std::vector<std::string>{"a.txt", "b.txt", "old.png"}));
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
     EXPECT_EQ(session.main().m_processMapping, nullptr);
 }
 
@@ -450,7 +445,7 @@ TEST_F(MapConversion, TenThousandMapsInOneClick)
     const auto messages = traceMessages(output.finish());
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "its a csv file!"), count);
     EXPECT_EQ(session.progress(), done(count));
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
     EXPECT_EQ(session.main().m_selectedFiles, std::vector<std::string>{"old.png"});
     int wrong = 0;
     for (int i = 0; i < count; ++i) {

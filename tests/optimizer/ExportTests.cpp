@@ -44,7 +44,7 @@ TEST(MapExport, WritesTheMapFormat)
         EXPECT_EQ(session.progress(), "Done writing CSV Files.");
         ASSERT_TRUE(session.exists("map.txt"));
         EXPECT_EQ(session.readText("map.txt"), c.expected);
-        EXPECT_TRUE(session.stopped());
+        EXPECT_TRUE(session.idle());
     }
 }
 
@@ -146,7 +146,7 @@ TEST(MapExport, ShowsTheProgressOfEveryRowAndTheEndOnce)
     EXPECT_TRUE(secondWritten[21]);
     EXPECT_EQ(session.readText("first.txt"), "3,\n3,\n3,\n3,\n3,\n3,\n3,\n3,\n3,\n3");
     EXPECT_EQ(session.readText("second.txt"), "4,\n4,\n4,\n4,\n4,\n4,\n4,\n4,\n4,\n4");
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
 }
 
 TEST(MapExport, ClicksDuringTheJobChangeNothing)
@@ -183,7 +183,7 @@ TEST(MapExport, StopsAtTheFirstTileThatIsNotInTheList)
     session.clickExport();
     session.runJob();
     EXPECT_EQ(session.progress(), "Error: Tile not found: 120,40");
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
     EXPECT_EQ(session.readText("good.txt"), "0,1");
     EXPECT_FALSE(session.exists("bad.txt"));
     EXPECT_FALSE(session.exists("never.txt"));
@@ -217,32 +217,40 @@ TEST(MapExport, WithoutTilesInTheListStopsAtTheFirstCell)
         session.clickExport();
         session.runJob();
         EXPECT_EQ(session.progress(), "Error: Tile not found: 0,0");
-        EXPECT_TRUE(session.stopped());
+        EXPECT_TRUE(session.idle());
         EXPECT_FALSE(session.exists("map.txt"));
         EXPECT_TRUE(session.escapedErrors().empty());
     }
 }
 
-TEST(MapExport, AListCutWithAnotherTileSizeFindsNoTile)
+// The list is cut again whenever a job's tile size differs from the one it was cut at.
+TEST(MapExport, AWrongTileSizeThenTheRightOne)
 {
     MapSession session;
     session.writeTileset(tenTiles);
-    session.writePicture("big.png", *gridPicture({{1, 2}}, 40));
-    session.writePicture("small.png", *gridPicture({{1, 2}}, 20));
+    session.writePicture("map.png", *gridPicture({{1, 2}, {3, 4}}, 40));
     session.start();
-    session.select({"big.png"});
-    session.clickExport();
-    session.runJob();
-    ASSERT_EQ(session.readText("big.txt"), "1,2");
-
-    // The list stays as cut with 40; a 20-pixel tile never equals one of its tiles.
-    session.setTileSize("20");
-    session.select({"big.png", "small.png"}); // big.png off, small.png on
-    session.clickExport();
-    session.runJob();
-    EXPECT_EQ(session.progress(), "Error: Tile not found: 0,0");
-    EXPECT_TRUE(session.stopped());
-    EXPECT_FALSE(session.exists("small.txt"));
+    session.select({"map.png"});
+    struct Step {
+        std::string tileSize;
+        std::string progress;
+    };
+    for (const Step& step : std::vector<Step>{{"32", "Error: Tile not found: 0,0"},
+                                              {"40", "Done writing CSV Files."},
+                                              {"32", "Error: Tile not found: 0,0"},
+                                              {"40", "Done writing CSV Files."}}) {
+        SCOPED_TRACE("tile size " + step.tileSize);
+        std::filesystem::remove(session.dir.path() / "map.txt");
+        session.setTileSize(step.tileSize);
+        session.clickExport();
+        session.runJob();
+        EXPECT_EQ(session.progress(), step.progress);
+        EXPECT_TRUE(session.idle());
+        if (step.tileSize == "40")
+            EXPECT_EQ(session.readText("map.txt"), "1,2,\n3,4");
+        else
+            EXPECT_FALSE(session.exists("map.txt"));
+    }
 }
 
 TEST(MapExport, ATileSizeBelowOneStopsTheJob)
@@ -258,7 +266,7 @@ TEST(MapExport, ATileSizeBelowOneStopsTheJob)
         session.clickExport();
         session.runJob(10);
         EXPECT_EQ(session.progress(), "Error: Tile size must be at least 1");
-        EXPECT_TRUE(session.stopped());
+        EXPECT_TRUE(session.idle());
         EXPECT_FALSE(session.exists("map.txt"));
     }
 }
@@ -278,7 +286,7 @@ TEST(MapExport, AMapThatCannotBeWrittenEndsTheJob)
     session.runJob();
     EXPECT_EQ(session.progress(),
               std::string("Error: Could not write file \"level1.txt\": ") + std::strerror(EISDIR));
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
     EXPECT_EQ(session.readText("level1.txt/keep"), "kept");
     EXPECT_FALSE(session.exists("level2.txt"));
     EXPECT_EQ(session.folderEntries(),
@@ -306,7 +314,7 @@ TEST(MapExport, AMapThatCannotBeReplacedStaysWhole)
     EXPECT_TRUE(session.progress().starts_with("Error: Could not write file \"")) << session.progress();
     EXPECT_TRUE(session.progress().ends_with("/maps/level1.txt\": " + std::string(std::strerror(::geteuid() == 0 ? ENOSPC : EACCES))))
         << session.progress();
-    EXPECT_TRUE(session.stopped());
+    EXPECT_TRUE(session.idle());
     const std::string kept = session.readText("maps/level1.txt");
     EXPECT_TRUE(kept == "0,0,0\n0,0,0") << "the map file now holds " << kept.size() << " bytes";
     EXPECT_EQ(session.folderEntries("maps"), (std::vector<std::string>{"level1.png", "level1.txt"}));

@@ -96,13 +96,13 @@ TEST(Faults, AFailedWriteKeepsEveryOldFileAndTheProgramGoesOn)
 
             click();
             EXPECT_EQ(session.progress(), "Error: Could not write file \"" + c.file + "\": " + folder.reason());
-            EXPECT_TRUE(session.stopped());
+            EXPECT_TRUE(session.idle());
             EXPECT_TRUE(programFiles(session.dir.path()) == before) << "an old file changed or a temporary file is left";
 
             folder.lift();
             click();
             EXPECT_EQ(session.progress(), c.finished);
-            EXPECT_TRUE(session.stopped());
+            EXPECT_TRUE(session.idle());
             const std::string written = session.readText(c.file);
             if (c.writer == Writer::Save) {
                 const auto shown = session.shownTileset();
@@ -151,7 +151,7 @@ TEST(Faults, AWriteFailureInTheMiddleOfAConversionReplacesNoMap)
 
         session.clickConvert();
         EXPECT_EQ(session.progress(), "Error: Could not write file \"b.txt\": " + elsewhere.reason());
-        EXPECT_TRUE(session.stopped());
+        EXPECT_TRUE(session.idle());
         EXPECT_TRUE(programFiles(session.dir.path()) == before) << "a map changed or a temporary file is left";
         EXPECT_TRUE(programFiles(session.dir.path() / "elsewhere") == beforeElsewhere);
         EXPECT_EQ(session.main().m_selectedFiles, (std::vector<std::string>{"old.png", "a.txt", "b.txt", "c.txt"}));
@@ -184,7 +184,7 @@ TEST(Faults, AWriteProtectedFileIsNotReplaced)
         const auto before = programFiles(session.dir.path());
         clickWriter(session, c.writer);
         EXPECT_EQ(session.progress(), "Error: Could not write file \"" + c.file + "\": " + std::strerror(EACCES));
-        EXPECT_TRUE(session.stopped());
+        EXPECT_TRUE(session.idle());
         EXPECT_TRUE(programFiles(session.dir.path()) == before) << "a file changed or a temporary file is left";
         EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

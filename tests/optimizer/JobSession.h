@@ -67,7 +67,7 @@ public:
         return texts;
     }
 
-    // No job: queue empty, no frame step, no image in work.
+    // The job is over: nothing queued, no frame step left, no image in work.
     ::testing::AssertionResult idle()
     {
         if (running())

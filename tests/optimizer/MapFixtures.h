@@ -86,16 +86,6 @@ public:
     void clickExport() { app->click(*main().m_saveCSVButton); }
     void clickConvert() { app->click(*main().m_convertCSVButton); }
 
-    // The job is over: nothing queued and no frame step left.
-    ::testing::AssertionResult stopped()
-    {
-        if (running())
-            return ::testing::AssertionFailure() << "the queue still holds " << main().m_loadingFiles.front();
-        if (frameStepRegistered())
-            return ::testing::AssertionFailure() << "a frame step is still registered";
-        return ::testing::AssertionSuccess();
-    }
-
     // The names in the folder besides the font and a full folder's filler, sorted.
     std::vector<std::string> folderEntries(const std::string& folder = ".") const
     {

@@ -115,14 +115,16 @@ TEST_F(SaveTileset, SavedFilePassesPngcheck)
 
 TEST_F(SaveTileset, SavingOverALongerFileLeavesOnlyTheNewBytes)
 {
-    writePicture(tilesetName, *mixedTileset());
+    writePicture(tilesetName, *pictureOf(300, 300, [](int x, int y) { return cellColour(x * 7 + y * 13); }));
+    const auto longer = savedBytes();
     start();
-    const auto tileset = shownTileset();
-    ASSERT_NE(tileset, nullptr);
-    writeFileBytes(dir.file(tilesetName), Bytes(200000, 0xAB));
+    ASSERT_NE(shownTileset(), nullptr);
+    const auto smaller = mixedTileset();
+    main().m_uniqueTilesBmp->setBitmapData(smaller);
+    ASSERT_LT(encoded(*smaller).size(), longer.size());
     clickSave();
     EXPECT_EQ(progress(), "Saved optimized tiles");
-    EXPECT_EQ(savedBytes(), encoded(*tileset));
+    EXPECT_EQ(savedBytes(), encoded(*smaller));
 }
 
 TEST_F(SaveTileset, WithoutTilesetLeavesTheFileUntouched)
@@ -170,9 +172,8 @@ TEST_F(SaveTileset, DuringAJobSavesTheTilesetAsLastRebuilt)
     EXPECT_EQ(progress(), "Processing Done: 6 tiles.") << "saving did not disturb the job";
 }
 
-TEST_F(SaveTileset, FailedRenameKeepsTheFolderAsItWas)
+TEST_F(SaveTileset, AFolderInTheTilesetsPlaceIsNeverReplaced)
 {
-    // optimizedTileset.png is a folder with something in it, so nothing can be renamed over it.
     std::filesystem::create_directory(dir.path() / tilesetName);
     writeFileText(dir.file(std::string(tilesetName) + "/keep.txt"), "kept");
     writePicture("map.png", *cellPicture(2, 1, 40, cellColour));
@@ -184,7 +185,7 @@ TEST_F(SaveTileset, FailedRenameKeepsTheFolderAsItWas)
     const auto before = entriesOf(dir.path());
 
     clickSave();
-    EXPECT_EQ(progress(), "Error: Could not write file \"optimizedTileset.png\": " + std::string(std::strerror(EISDIR)));
+    EXPECT_EQ(progress(), "Error: optimizedTileset.png could not be loaded; move it away to save a new tileset");
     EXPECT_EQ(entriesOf(dir.path()), before) << "no temporary file is left";
     EXPECT_EQ(readFileText(dir.file(std::string(tilesetName) + "/keep.txt")), "kept");
 }

@@ -360,7 +360,9 @@ TEST(TileIndexInTheJobs, AppendExportAndConvertMatchThePlainSearch)
     EXPECT_EQ(session.readText("map.txt"), expectedCsv);
 
     // Convert, with the map picture as the old tileset: the old indices count its cells as the
-    // cut lists them (only the first fully transparent one), and each becomes the lowest equal entry.
+    // cut lists them (only the first fully transparent one), and each becomes the lowest equal
+    // entry of the list the export cut from the shown tileset.
+    const TileList cutList = *main.m_uniqueTilesArray;
     std::string oldCsv, expectedConverted;
     const BitmapData transparent(ts, ts, true, 0);
     bool transparentListed = false;
@@ -373,7 +375,7 @@ TEST(TileIndexInTheJobs, AppendExportAndConvertMatchThePlainSearch)
             transparentListed = true;
         }
         oldCsv += std::to_string(oldIndex++) + ",";
-        expectedConverted += std::to_string(*linearSearch(main, list, cell)) + ",";
+        expectedConverted += std::to_string(*linearSearch(main, cutList, cell)) + ",";
     }
     ASSERT_LT(oldIndex, mapCols * mapRows) << "the map holds several fully transparent cells";
     session.writeText("old.txt", oldCsv.substr(0, oldCsv.size() - 1));

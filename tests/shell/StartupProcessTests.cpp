@@ -169,11 +169,13 @@ protected:
     Streams streams{elsewhere.file("stdout.txt"), elsewhere.file("stderr.txt")};
 };
 
-TEST_F(StartupProcess, WithoutADisplayTheErrorGoesToStandardErrorAndTheStatusIsZero)
+TEST_F(StartupProcess, WithoutADisplayTheErrorGoesToStandardErrorAndTheStatusIsOne)
 {
     Program program(executable, elsewhere.path(), streams, false);
     const auto status = program.waitForEnd();
-    EXPECT_TRUE(endedWithStatusZero(status)) << "without a display the program must end, not run on unseen";
+    ASSERT_TRUE(status) << "without a display the program must end, not run on unseen";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 1) << "a script must see that no window opened";
 
     // Libraries may write their own complaints first; the program's line is the last.
     const std::string err = fileText(streams.err);
