@@ -1,6 +1,6 @@
-#include "optimizer/WindowFixtures.h"
+#include "fixtures/AppHarness.h"
+#include "fixtures/WindowFixtures.h"
 #include "platform/core/IntParse.h"
-#include "support/AppHarness.h"
 
 #include <gtest/gtest.h>
 

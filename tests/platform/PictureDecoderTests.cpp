@@ -1,6 +1,6 @@
+#include "fixtures/PngChunks.h"
+#include "fixtures/TestSupport.h"
 #include "platform/net/decode/PictureDecoder.h"
-#include "support/PngChunks.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

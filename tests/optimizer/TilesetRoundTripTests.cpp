@@ -1,5 +1,5 @@
-#include "JobSession.h"
-#include "TilePictures.h"
+#include "fixtures/optimizer/JobSession.h"
+#include "fixtures/optimizer/TilePictures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "MapFixtures.h"
+#include "fixtures/optimizer/MapFixtures.h"
 
+#include "fixtures/Pixels.h"
 #include "platform/net/decode/PictureDecoder.h"
-#include "support/Pixels.h"
 
 namespace pav::test {
 namespace {
