@@ -2,7 +2,7 @@
 
 // Tiles and pictures for the benchmarks, and the program set up on the headless stage.
 
-#include "support/AppHarness.h"
+#include "fixtures/AppHarness.h"
 
 #include "platform/display/BitmapData.h"
 

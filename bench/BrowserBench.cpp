@@ -4,7 +4,7 @@
 
 #include "Figures.h"
 
-#include "support/AppHarness.h"
+#include "fixtures/AppHarness.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,15 +2,15 @@
 // input from outside: select maps, append their tiles, save the tileset, write the maps,
 // then convert the maps to a reordered tileset with a double click. Skipped without DISPLAY.
 
-#include "e2e/ControlLayout.h"
-#include "e2e/MapPictures.h"
-#include "e2e/ProgramProcess.h"
-#include "e2e/TileCheck.h"
-#include "e2e/WindowDriver.h"
+#include "fixtures/ProgramProcess.h"
+#include "fixtures/TestSupport.h"
+#include "fixtures/XSession.h"
+#include "fixtures/e2e/ControlLayout.h"
+#include "fixtures/e2e/MapPictures.h"
+#include "fixtures/e2e/TileCheck.h"
+#include "fixtures/e2e/WindowDriver.h"
 #include "platform/render/Screenshot.h"
 #include "platform/sys/FileSystem.h"
-#include "support/TestSupport.h"
-#include "window/XSession.h"
 
 #include <gtest/gtest.h>
 

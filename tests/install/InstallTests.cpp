@@ -1,9 +1,9 @@
 // The build installed into a fresh prefix, as a user installs it: the application folder, the
 // launcher, the desktop entry and the icons, and the launcher starting the program.
 
-#include "e2e/ProgramProcess.h"
-#include "support/TestSupport.h"
-#include "window/XSession.h"
+#include "fixtures/ProgramProcess.h"
+#include "fixtures/TestSupport.h"
+#include "fixtures/XSession.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,5 +1,5 @@
-#include "BadFiles.h"
-#include "MapFixtures.h"
+#include "fixtures/optimizer/BadFiles.h"
+#include "fixtures/optimizer/MapFixtures.h"
 
 #include "platform/text/FontEngine.h"
 

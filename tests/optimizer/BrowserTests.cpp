@@ -1,7 +1,7 @@
-#include "optimizer/WindowFixtures.h"
+#include "fixtures/AppHarness.h"
+#include "fixtures/Pixels.h"
+#include "fixtures/WindowFixtures.h"
 #include "platform/sys/FileSystem.h"
-#include "support/AppHarness.h"
-#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "optimizer/WindowFixtures.h"
-#include "support/AppHarness.h"
-#include "support/Pixels.h"
+#include "fixtures/AppHarness.h"
+#include "fixtures/Pixels.h"
+#include "fixtures/WindowFixtures.h"
 
 #include <gtest/gtest.h>
 

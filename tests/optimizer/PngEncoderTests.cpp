@@ -1,5 +1,5 @@
-#include "PngReadBack.h"
-#include "TilePictures.h"
+#include "fixtures/optimizer/PngReadBack.h"
+#include "fixtures/optimizer/TilePictures.h"
 #include "optimizer/Main.h"
 
 #include <gtest/gtest.h>

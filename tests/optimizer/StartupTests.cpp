@@ -1,7 +1,7 @@
-#include "optimizer/WindowFixtures.h"
-#include "support/AppHarness.h"
-#include "support/Pixels.h"
-#include "support/StdoutCapture.h"
+#include "fixtures/AppHarness.h"
+#include "fixtures/Pixels.h"
+#include "fixtures/StdoutCapture.h"
+#include "fixtures/WindowFixtures.h"
 
 #include <gtest/gtest.h>
 

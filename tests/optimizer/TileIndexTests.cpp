@@ -1,7 +1,7 @@
-#include "MapFixtures.h"
-#include "TilePictures.h"
+#include "fixtures/AppHarness.h"
+#include "fixtures/optimizer/MapFixtures.h"
+#include "fixtures/optimizer/TilePictures.h"
 #include "optimizer/TileIndex.h"
-#include "support/AppHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "TilePictures.h"
-#include "support/AppHarness.h"
+#include "fixtures/AppHarness.h"
+#include "fixtures/optimizer/TilePictures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "BadFiles.h"
-#include "MapFixtures.h"
-#include "PngReadBack.h"
+#include "fixtures/optimizer/BadFiles.h"
+#include "fixtures/optimizer/MapFixtures.h"
+#include "fixtures/optimizer/PngReadBack.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
+#include "fixtures/StdoutCapture.h"
+#include "fixtures/TestSupport.h"
 #include "platform/assets/Assets.h"
 #include "platform/render/Screenshot.h"
-#include "support/StdoutCapture.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

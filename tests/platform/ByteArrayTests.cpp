@@ -1,6 +1,6 @@
+#include "fixtures/TestSupport.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/Error.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
+#include "fixtures/StdoutCapture.h"
+#include "fixtures/TestSupport.h"
 #include "platform/core/Dynamic.h"
 #include "platform/core/Error.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/NumberText.h"
 #include "platform/core/Trace.h"
-#include "support/StdoutCapture.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Inputs the fuzz targets found, kept in fuzz/regressions/, and the seed pictures the
 // decoders must still read after the fixes.
+#include "fixtures/TestSupport.h"
 #include "platform/net/decode/PictureDecoder.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "fixtures/IntTextCases.h"
 #include "platform/core/IntParse.h"
 
 #include <gtest/gtest.h>
@@ -7,30 +8,10 @@
 
 namespace {
 
-struct ParseCase {
-    std::string text;
-    std::optional<int32_t> expected;
-};
+using pav::test::IntTextCase;
 
-const std::vector<ParseCase> parseCases = {
-    {"40", 40},
-    {"  40", 40},
-    {"40px", 40},
-    {"4 0", 4},
-    {"3.9", 3},
-    {"007", 7},
-    {"+7", 7},
-    {"-3", -3},
-    {"", std::nullopt},
-    {"abc", std::nullopt},
-    {"-", std::nullopt},
-    {"0x28", 40},
-    {"0X1f", 31},
-    {"0x", 0},
-    {" 0x28", 0},
-    {"0xFFFFFFFF", -1},
-    {"99999999999", 2147483647},
-    {"-99999999999", -2147483648},
+// Beyond the forms of the number fields.
+const std::vector<IntTextCase> edgeCases = {
     // Decimal edges.
     {"2147483647", 2147483647},
     {"-2147483648", -2147483648},
@@ -62,12 +43,19 @@ const std::vector<ParseCase> parseCases = {
     {"0xABCDEF", 0xABCDEF},
 };
 
+std::vector<IntTextCase> parseCases()
+{
+    std::vector<IntTextCase> cases = pav::test::intTextCases;
+    cases.insert(cases.end(), edgeCases.begin(), edgeCases.end());
+    return cases;
+}
+
 TEST(IntParse, ReadsEveryFormOfTheTable)
 {
-    for (const auto& c : parseCases) {
+    for (const auto& c : parseCases()) {
         SCOPED_TRACE("text \"" + c.text + "\"");
-        EXPECT_EQ(pav::parseInt(c.text), c.expected);
-        EXPECT_EQ(pav::parseIntOrZero(c.text), c.expected.value_or(0));
+        EXPECT_EQ(pav::parseInt(c.text), c.value);
+        EXPECT_EQ(pav::parseIntOrZero(c.text), c.value.value_or(0));
     }
 }
 

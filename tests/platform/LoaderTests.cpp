@@ -1,9 +1,9 @@
+#include "fixtures/TestSupport.h"
 #include "platform/core/Error.h"
 #include "platform/display/Bitmap.h"
 #include "platform/net/Loader.h"
 #include "platform/net/URLLoader.h"
 #include "platform/render/Screenshot.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
+#include "fixtures/Pixels.h"
+#include "fixtures/TestSupport.h"
 #include "platform/app/Lib.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Sprite.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/TextField.h"
-#include "support/Pixels.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
+#include "fixtures/StdoutCapture.h"
+#include "fixtures/TestSupport.h"
 #include "platform/core/Error.h"
 #include "platform/text/FontEngine.h"
 #include "platform/text/TextField.h"
-#include "support/StdoutCapture.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "shell/ApplicationMain.h"
 
+#include "fixtures/TestSupport.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Error.h"
 #include "platform/display/Bitmap.h"
 #include "platform/render/Screenshot.h"
 #include "shell/AssetData.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // directory, its window and its exit status. The tests with a window need an X server (they
 // skip without DISPLAY; run them under xvfb-run -a).
 
-#include "optimizer/WindowFixtures.h"
-#include "support/TestSupport.h"
+#include "fixtures/TestSupport.h"
+#include "fixtures/WindowFixtures.h"
 
 #include <gtest/gtest.h>
 

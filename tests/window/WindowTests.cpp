@@ -1,13 +1,13 @@
 // The real window on an X server: the SDL backend's window is looked at, clicked, resized
 // and closed from outside, the way a person and a window manager do. Skipped without DISPLAY.
 
+#include "fixtures/Pixels.h"
+#include "fixtures/XSession.h"
 #include "platform/app/Lib.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/display/Sprite.h"
 #include "platform/render/Screenshot.h"
 #include "platform/text/TextField.h"
-#include "support/Pixels.h"
-#include "window/XSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "MapFixtures.h"
+#include "fixtures/optimizer/MapFixtures.h"
 
+#include "fixtures/Pixels.h"
 #include "platform/net/decode/PictureDecoder.h"
-#include "support/Pixels.h"
 
 namespace pav::test {
 namespace {
@@ -29,7 +29,7 @@ BitmapDataPtr appendSaveAndExport(MapSession& session, const std::string& append
 }
 
 // Append, save and export two maps; then change the tileset and convert the maps to it.
-TEST(MapRoad, MapsKeepTheirPicturesThroughExportAndConversion)
+TEST(MapRoundTrip, MapsKeepTheirPicturesThroughExportAndConversion)
 {
     MapSession session;
     const auto first = gridPicture({{1, 2, 3}, {2, -1, 4}}, 40);
@@ -76,7 +76,7 @@ BitmapDataPtr rowOf(const std::vector<BitmapDataPtr>& tiles, int tileSize = 40)
 
 // Tiles that differ from each other only in their last column, last row or corner pixel are
 // kept apart, so every map draws its level back, before and after a conversion.
-TEST(MapRoad, TilesDifferingOnlyAtTheirEdgesDrawTheLevelBack)
+TEST(MapRoundTrip, TilesDifferingOnlyAtTheirEdgesDrawTheLevelBack)
 {
     MapSession session;
     const std::vector<BitmapDataPtr> tiles = {gridPicture({{1}}, 40), withEdgePixel(1, 39, 5), withEdgePixel(1, 5, 39),
@@ -110,7 +110,7 @@ TEST(MapRoad, TilesDifferingOnlyAtTheirEdgesDrawTheLevelBack)
 // tileset cuts to the same tiles in the same places (plus one transparent tile at the end,
 // where its padding cell used to count as a copy of a tile visible only in its last column),
 // old maps keep their indices, and exporting again adds the tiles that used to be merged.
-TEST(MapRoad, TilesetAndMapsMadeWhenEdgesWereNotComparedStayUsable)
+TEST(MapRoundTrip, TilesetAndMapsMadeWhenEdgesWereNotComparedStayUsable)
 {
     MapSession session;
     const auto a = gridPicture({{1}}, 40), b = gridPicture({{2}}, 40);

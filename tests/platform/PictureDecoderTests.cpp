@@ -1,6 +1,8 @@
+#include "fixtures/GifBytes.h"
+#include "fixtures/JpegBytes.h"
+#include "fixtures/PngChunks.h"
+#include "fixtures/TestSupport.h"
 #include "platform/net/decode/PictureDecoder.h"
-#include "support/PngChunks.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,12 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using test::appendBigEndian32;
 using test::appendPngChunk;
+using test::encodeGif;
+using test::encodeJpeg;
+using test::GifFrame;
+using test::GifSource;
+using test::JpegSource;
+using test::pngSignatureAndHeader;
 
 std::string hex(uint32_t value)
 {
@@ -226,13 +234,7 @@ Picture referenceDecodePng(const Bytes& file)
 // The signature and IHDR of a 1-bit grey, non-interlaced picture.
 Bytes pngHeader(uint32_t width, uint32_t height)
 {
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    Bytes header;
-    appendBigEndian32(header, width);
-    appendBigEndian32(header, height);
-    header.insert(header.end(), {1, 0, 0, 0, 0});
-    appendPngChunk(png, "IHDR", header);
-    return png;
+    return pngSignatureAndHeader(width, height, 1, 0);
 }
 
 // A complete, valid, all-black 1-bit grey PNG; the rows are deflated as a stream so a
@@ -504,50 +506,6 @@ TEST(PngDecode, HugeHeaderWithoutDataIsRejected)
 
 // ---- JPEG -----------------------------------------------------------------------------
 
-struct JpegSource {
-    int width = 0;
-    int height = 0;
-    int components = 3;
-    J_COLOR_SPACE inputSpace = JCS_RGB;
-    J_COLOR_SPACE storedSpace = JCS_YCbCr;
-    bool progressive = false;
-    Bytes samples;
-};
-
-Bytes encodeJpeg(const JpegSource& source)
-{
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(source.width);
-    cinfo.image_height = JDIMENSION(source.height);
-    cinfo.input_components = source.components;
-    cinfo.in_color_space = source.inputSpace;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, source.storedSpace);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    // Full-resolution colour, so flat blocks come back almost exact.
-    for (int i = 0; i < cinfo.num_components; ++i)
-        cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
-    if (source.progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    const size_t stride = size_t(source.width) * size_t(source.components);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(&source.samples[cinfo.next_scanline * stride]);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes jpeg(buffer, buffer + size);
-    std::free(buffer);
-    return jpeg;
-}
-
 // 16×16 in four flat 8×8 quadrants, one colour each, from samples of `components` each.
 JpegSource quadrantJpeg(const std::vector<std::vector<unsigned char>>& quadrants, int components,
                         J_COLOR_SPACE inputSpace, J_COLOR_SPACE storedSpace)
@@ -685,72 +643,6 @@ TEST(JpegDecode, HeaderOverThePixelLimitIsRejected)
 }
 
 // ---- GIF ------------------------------------------------------------------------------
-
-struct GifFrame {
-    int left = 0, top = 0, width = 0, height = 0;
-    bool interlaced = false;
-    std::vector<GifColorType> localColours;
-    int transparentIndex = NO_TRANSPARENT_COLOR;
-    Bytes indices; // row by row, in picture order
-};
-
-struct GifSource {
-    int width = 0, height = 0;
-    std::vector<GifColorType> globalColours;
-    std::vector<GifFrame> frames;
-};
-
-int appendToBytes(GifFileType* gif, const GifByteType* data, int length)
-{
-    auto* out = static_cast<Bytes*>(gif->UserData);
-    out->insert(out->end(), data, data + length);
-    return length;
-}
-
-Bytes encodeGif(const GifSource& source)
-{
-    Bytes out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, appendToBytes, &error);
-    EXPECT_NE(gif, nullptr);
-    if (!gif)
-        return out;
-    auto makeMap = [](const std::vector<GifColorType>& colours) -> ColorMapObject* {
-        return colours.empty() ? nullptr : GifMakeMapObject(int(colours.size()), colours.data());
-    };
-    EGifSetGifVersion(gif, true);
-    ColorMapObject* global = makeMap(source.globalColours);
-    EXPECT_EQ(EGifPutScreenDesc(gif, source.width, source.height, 8, 0, global), GIF_OK);
-    for (const GifFrame& frame : source.frames) {
-        if (frame.transparentIndex != NO_TRANSPARENT_COLOR) {
-            GraphicsControlBlock control{};
-            control.TransparentColor = frame.transparentIndex;
-            GifByteType extension[4];
-            const size_t length = EGifGCBToExtension(&control, extension);
-            EXPECT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension), GIF_OK);
-        }
-        ColorMapObject* local = makeMap(frame.localColours);
-        EXPECT_EQ(EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, frame.interlaced, local),
-                  GIF_OK);
-        std::vector<int> rows;
-        if (frame.interlaced) {
-            for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-                for (int y = start; y < frame.height; y += step)
-                    rows.push_back(y);
-        } else {
-            for (int y = 0; y < frame.height; ++y)
-                rows.push_back(y);
-        }
-        for (int y : rows) {
-            Bytes line(frame.indices.begin() + long(y) * frame.width, frame.indices.begin() + long(y + 1) * frame.width);
-            EXPECT_EQ(EGifPutLine(gif, line.data(), frame.width), GIF_OK);
-        }
-        GifFreeMapObject(local);
-    }
-    GifFreeMapObject(global);
-    EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK);
-    return out;
-}
 
 const std::vector<GifColorType> fourColours = {{200, 10, 20}, {30, 160, 40}, {50, 60, 250}, {255, 255, 255}};
 

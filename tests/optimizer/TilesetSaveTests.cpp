@@ -1,6 +1,6 @@
-#include "JobSession.h"
-#include "PngReadBack.h"
-#include "TilePictures.h"
+#include "fixtures/optimizer/JobSession.h"
+#include "fixtures/optimizer/PngReadBack.h"
+#include "fixtures/optimizer/TilePictures.h"
 
 #include <gtest/gtest.h>
 

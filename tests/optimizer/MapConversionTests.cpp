@@ -1,7 +1,7 @@
-#include "MapFixtures.h"
+#include "fixtures/optimizer/MapFixtures.h"
 
-#include "support/Pixels.h"
-#include "support/StdoutCapture.h"
+#include "fixtures/Pixels.h"
+#include "fixtures/StdoutCapture.h"
 
 #include <cstdio>
 #include <map>

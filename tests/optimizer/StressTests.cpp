@@ -1,4 +1,4 @@
-#include "MapFixtures.h"
+#include "fixtures/optimizer/MapFixtures.h"
 
 #include <malloc.h>
 #include <sstream>
@@ -20,7 +20,7 @@ namespace {
 
 // Fifty map images in one queue. Image i holds tiles i and i + 1 over tiles 0 and 100 + i, so
 // each adds tile i + 1 and tile 100 + i to a tileset that starts with tile 0 alone.
-TEST(Load, AnAppendJobOverFiftyImagesInOneQueue)
+TEST(Stress, AnAppendJobOverFiftyImagesInOneQueue)
 {
     constexpr int count = 50, perRow = 25;
     MapSession session;
@@ -103,7 +103,7 @@ std::string layoutOf(Main& main)
 
 // A thousand resize events in a row, down to a window of one pixel and up to a huge one: the
 // layout afterwards is the one a program started at that size makes.
-TEST(Load, AThousandResizeEventsInARow)
+TEST(Stress, AThousandResizeEventsInARow)
 {
     MapSession session;
     session.writeTileset({0, 1, 2});
@@ -131,7 +131,7 @@ TEST(Load, AThousandResizeEventsInARow)
 
 // The window left idle for 100,000 frames (about an hour at 30 a second) with a tileset shown
 // and a file selected: nothing changes and the heap does not grow.
-TEST(Load, AHundredThousandIdleFramesWithoutMemoryGrowth)
+TEST(Stress, AHundredThousandIdleFramesWithoutMemoryGrowth)
 {
     MapSession session;
     session.writeTileset({0, 1, 2});

@@ -1,7 +1,7 @@
-#include "BadFiles.h"
-#include "FaultyFolder.h"
-#include "MapFixtures.h"
-#include "PngReadBack.h"
+#include "fixtures/optimizer/BadFiles.h"
+#include "fixtures/optimizer/FaultyFolder.h"
+#include "fixtures/optimizer/MapFixtures.h"
+#include "fixtures/optimizer/PngReadBack.h"
 
 #include <csignal>
 #include <poll.h>

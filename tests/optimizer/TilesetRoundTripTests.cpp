@@ -1,5 +1,5 @@
-#include "JobSession.h"
-#include "TilePictures.h"
+#include "fixtures/optimizer/JobSession.h"
+#include "fixtures/optimizer/TilePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ std::vector<std::vector<uint32_t>> pixelsOfEach(const std::vector<BitmapDataPtr>
 }
 
 // From the first start without a tileset to the next start that shows the saved one.
-TEST(Road, AppendSaveAndStartAgain)
+TEST(TilesetRoundTrip, AppendSaveAndStartAgain)
 {
     JobSession session;
     auto colours = [](std::vector<uint32_t> cells) { return [cells](int c) { return cells[size_t(c)]; }; };

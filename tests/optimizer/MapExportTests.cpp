@@ -1,4 +1,4 @@
-#include "MapFixtures.h"
+#include "fixtures/optimizer/MapFixtures.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "JobSession.h"
-#include "PngReadBack.h"
-#include "TilePictures.h"
-#include "support/JpegBytes.h"
-#include "support/Pixels.h"
+#include "fixtures/JpegBytes.h"
+#include "fixtures/Pixels.h"
+#include "fixtures/optimizer/JobSession.h"
+#include "fixtures/optimizer/PngReadBack.h"
+#include "fixtures/optimizer/TilePictures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "optimizer/WindowFixtures.h"
-#include "support/AppHarness.h"
-#include "support/StdoutCapture.h"
+#include "fixtures/AppHarness.h"
+#include "fixtures/StdoutCapture.h"
+#include "fixtures/WindowFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
+#include "fixtures/StdoutCapture.h"
+#include "fixtures/TestSupport.h"
 #include "platform/app/Lib.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/core/Error.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Sprite.h"
 #include "platform/text/TextField.h"
-#include "support/StdoutCapture.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
