@@ -1,5 +1,5 @@
-#include "MapFixtures.h"
-#include "PngReadBack.h"
+#include "fixtures/optimizer/MapFixtures.h"
+#include "fixtures/optimizer/PngReadBack.h"
 
 #include <cstdio>
 #include <fstream>
