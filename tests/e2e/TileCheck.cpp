@@ -1,6 +1,6 @@
 #include "e2e/TileCheck.h"
 
-#include "platform/net/decode/PictureDecoder.h"
+#include "platform/image/PictureDecoder.h"
 #include "platform/sys/FileSystem.h"
 #include "support/TestSupport.h"
 
@@ -20,7 +20,7 @@ bool isIndex(const std::string& cell)
 
 BitmapDataPtr decodePictureFile(const std::string& path)
 {
-    auto picture = decode::decodePicture(sys::readFile(path));
+    auto picture = image::decodePicture(sys::readFile(path));
     if (!picture)
         return nullptr;
     return std::make_shared<BitmapData>(picture->width, picture->height, true, std::move(picture->argb));

@@ -1,6 +1,6 @@
 #include "e2e/WindowDriver.h"
 
-#include "platform/render/Screenshot.h"
+#include "platform/image/PngFile.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -60,7 +60,7 @@ BitmapDataPtr WindowDriver::capture()
 BitmapDataPtr WindowDriver::screenshot(const std::filesystem::path& folder, const std::string& name)
 {
     auto picture = capture();
-    render::writePngFile(*picture, (folder / (name + ".png")).string());
+    image::writePngFile(*picture, (folder / (name + ".png")).string());
     return picture;
 }
 

@@ -5,7 +5,7 @@
 
 #include "support/AppHarness.h"
 
-#include "platform/render/Screenshot.h"
+#include "platform/image/PngFile.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ class JobSession {
 public:
     void writePicture(const std::string& name, const BitmapData& picture) const
     {
-        render::writePngFile(picture, dir.file(name));
+        image::writePngFile(picture, dir.file(name));
     }
 
     void start() { app = std::make_unique<AppHarness>(dir.path()); }

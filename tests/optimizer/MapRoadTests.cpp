@@ -1,6 +1,6 @@
 #include "MapFixtures.h"
 
-#include "platform/net/decode/PictureDecoder.h"
+#include "platform/image/PictureDecoder.h"
 #include "support/Pixels.h"
 
 namespace pav::test {
@@ -8,7 +8,7 @@ namespace {
 
 BitmapDataPtr readPicture(const std::string& path)
 {
-    auto picture = decode::decodePicture(readFileBytes(path));
+    auto picture = image::decodePicture(readFileBytes(path));
     if (!picture)
         throw std::runtime_error("could not decode " + path);
     return std::make_shared<BitmapData>(picture->width, picture->height, true, std::move(picture->argb));

@@ -3,7 +3,7 @@
 // Helpers shared by the tests of the window: picture files and the trace line of a failed load.
 
 #include "platform/display/BitmapData.h"
-#include "platform/render/Screenshot.h"
+#include "platform/image/PngFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace pav::test {
 
 inline void writePicture(const std::string& path, int width, int height, uint32_t color = 0xFF3366CC)
 {
-    render::writePngFile(BitmapData(width, height, true, color), path);
+    image::writePngFile(BitmapData(width, height, true, color), path);
 }
 
 // Whether the output is the one trace line OnError writes for a failure with this text:

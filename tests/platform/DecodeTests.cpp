@@ -1,4 +1,8 @@
-#include "platform/net/decode/PictureDecoder.h"
+#include "platform/image/GifDecoder.h"
+#include "platform/image/JpegDecoder.h"
+#include "platform/image/PictureDecoder.h"
+#include "platform/image/PictureLimits.h"
+#include "platform/image/PngDecoder.h"
 #include "support/PngChunks.h"
 #include "support/TestSupport.h"
 
@@ -18,7 +22,7 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
-namespace pav::decode {
+namespace pav::image {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -1063,4 +1067,4 @@ TEST(PictureDecode, MutatedFilesDecodeWholeOrNotAtAll)
 }
 
 } // namespace
-} // namespace pav::decode
+} // namespace pav::image

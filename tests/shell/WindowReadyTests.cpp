@@ -2,11 +2,11 @@
 // window-ready callback leaves on the stage.
 
 #include "platform/app/Lib.h"
-#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/net/LoaderInfo.h"
 #include "platform/sys/FileSystem.h"
 #include "shell/ApplicationMain.h"
 #include "shell/DocumentClass.h"
+#include "support/Headless.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ TEST(WindowReady, MainOpensTheWindowAndPutsOneDocumentOnTheRootClip)
 {
     TempDir startedIn;
     ScopedWorkingDirectory restore(startedIn.path());
-    HeadlessBackend& backend = HeadlessBackend::install();
+    HeadlessBackend& backend = installHeadless();
     ApplicationMain::initializeClasses();
     ApplicationMain::main();
 
@@ -69,7 +69,7 @@ TEST(WindowReady, ASecondWindowIsRefused)
 {
     TempDir startedIn;
     ScopedWorkingDirectory restore(startedIn.path());
-    HeadlessBackend::install();
+    installHeadless();
     ApplicationMain::initializeClasses();
     ApplicationMain::main();
     EXPECT_THROW(ApplicationMain::main(), Error);

@@ -12,7 +12,7 @@ AppHarness::AppHarness(const std::filesystem::path& folder, int width, int heigh
     : m_workingDirectory(folder)
 {
     installFont(folder);
-    m_backend = &HeadlessBackend::install();
+    m_backend = &installHeadless();
     ApplicationMain::initializeClasses();
     Lib::setPackage("Quenmark", "Pavrelle", "com.quenmark.pavrelle", "1.0.0");
     // What the shell's window-ready callback does, but for the working directory, which

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/backend/headless/HeadlessBackend.h"
 #include "shell/DocumentClass.h"
+#include "support/Headless.h"
 #include "support/TestSupport.h"
 
 #include <memory>

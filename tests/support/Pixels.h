@@ -4,7 +4,7 @@
 // they differ, and the extent of the pixels that match a condition.
 
 #include "platform/display/BitmapData.h"
-#include "platform/render/Screenshot.h"
+#include "platform/image/PngFile.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,8 @@ inline ::testing::AssertionResult samePixels(const BitmapData& actual, const Bit
             std::filesystem::create_directories(folder);
             auto actualFile = (folder / (name + "-actual.png")).string();
             auto expectedFile = (folder / (name + "-expected.png")).string();
-            render::writePngFile(actual, actualFile);
-            render::writePngFile(expected, expectedFile);
+            image::writePngFile(actual, actualFile);
+            image::writePngFile(expected, expectedFile);
             return ::testing::AssertionFailure() << name << ": first wrong pixel (" << x << ", " << y << ") is "
                                                  << hexColor(got) << ", expected " << hexColor(wanted) << "; see "
                                                  << actualFile << " and " << expectedFile;
