@@ -5,7 +5,7 @@
 #include "BenchTiles.h"
 #include "Figures.h"
 
-#include "platform/render/Screenshot.h"
+#include "platform/image/PngFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,8 +32,8 @@ void writeJobFiles(const pav::test::TempDir& dir, int side)
     TileList cells;
     for (int i = 0; i < perSide * perSide; ++i)
         cells.push_back(pool[random() % pool.size()]);
-    pav::render::writePngFile(*layOut(cells, perSide), dir.file("map.png"));
-    pav::render::writePngFile(*layOut(TileList(pool.begin(), pool.begin() + 16), 16), dir.file("optimizedTileset.png"));
+    pav::image::writePngFile(*layOut(cells, perSide), dir.file("map.png"));
+    pav::image::writePngFile(*layOut(TileList(pool.begin(), pool.begin() + 16), 16), dir.file("optimizedTileset.png"));
 }
 
 // The program on those files with map.png selected, ready for the click.
@@ -124,8 +124,8 @@ void writeGrowingJobFiles(const pav::test::TempDir& dir, int width, int height, 
     for (int i = 0; i < columns * rows; ++i)
         cells.push_back(i < distinct ? pool[size_t(i)] : pool[random() % pool.size()]);
     std::shuffle(cells.begin(), cells.end(), random);
-    pav::render::writePngFile(*layOut(cells, columns), dir.file("map.png"));
-    pav::render::writePngFile(*layOut(TileList{drawnTile(0)}, 1), dir.file("optimizedTileset.png"));
+    pav::image::writePngFile(*layOut(cells, columns), dir.file("map.png"));
+    pav::image::writePngFile(*layOut(TileList{drawnTile(0)}, 1), dir.file("optimizedTileset.png"));
 }
 
 void growingJobFrames(benchmark::State& state)

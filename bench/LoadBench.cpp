@@ -5,9 +5,9 @@
 #include "BenchTiles.h"
 #include "Figures.h"
 
-#include "platform/net/decode/ByteSource.h"
-#include "platform/net/decode/PictureDecoder.h"
-#include "platform/render/Screenshot.h"
+#include "platform/image/ByteSource.h"
+#include "platform/image/PictureDecoder.h"
+#include "platform/image/PngFile.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -30,8 +30,8 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
 
 bool loadAsTheLoaderDoes(const std::string& path)
 {
-    auto file = pav::decode::FileSource::open(path);
-    auto picture = file ? pav::decode::decodePicture(*file) : std::nullopt;
+    auto file = pav::image::FileSource::open(path);
+    auto picture = file ? pav::image::decodePicture(*file) : std::nullopt;
     return picture && picture->width == loadSide && picture->height == loadSide;
 }
 
@@ -82,7 +82,7 @@ void loadAgainstLibpng(benchmark::State& state)
         const int perSide = loadSide / benchTileSize;
         for (int i = 0; i < perSide * perSide; ++i)
             tiles.push_back(drawnTile(uint32_t(i)));
-        pav::render::writePngFile(*layOut(tiles, perSide), path);
+        pav::image::writePngFile(*layOut(tiles, perSide), path);
     }
     double bestLoader = 1e300, bestLibpng = 1e300, peakMb = 0;
     for (auto _ : state) {

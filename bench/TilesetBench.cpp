@@ -5,7 +5,7 @@
 
 #include "platform/core/ByteArray.h"
 #include "platform/display/Bitmap.h"
-#include "platform/net/decode/PictureDecoder.h"
+#include "platform/image/PictureDecoder.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -91,7 +91,7 @@ void pngDecode(benchmark::State& state)
     const auto encoded = Main::PNGencode(*bigTileset());
     const std::vector<unsigned char> bytes(encoded->bytes().begin(), encoded->bytes().end());
     for (auto _ : state) {
-        auto picture = pav::decode::decodePicture(bytes);
+        auto picture = pav::image::decodePicture(bytes);
         if (!picture || picture->width != tilesetSide)
             state.SkipWithError("the tileset did not decode");
         benchmark::DoNotOptimize(picture);

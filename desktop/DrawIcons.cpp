@@ -4,7 +4,7 @@
 
 #include "IconArt.h"
 #include "platform/display/BitmapData.h"
-#include "platform/render/Screenshot.h"
+#include "platform/image/PngFile.h"
 
 #include <cstdio>
 #include <exception>
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
             const auto apps = folder / (side + "x" + side) / "apps";
             std::filesystem::create_directories(apps);
             const pav::BitmapData icon(size, size, true, pavrelle::icon::drawIcon(size));
-            pav::render::writePngFile(icon, (apps / (name + ".png")).string());
+            pav::image::writePngFile(icon, (apps / (name + ".png")).string());
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.what());

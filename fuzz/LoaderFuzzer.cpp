@@ -1,7 +1,7 @@
 // Picture bytes through the real Loader: the file path, the decoders and the Bitmap it builds.
 #include "platform/display/Bitmap.h"
+#include "platform/image/PictureLimits.h"
 #include "platform/net/Loader.h"
-#include "platform/net/decode/PictureDecoder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     const pav::BitmapData& picture = *bitmap->bitmapData();
     const int64_t pixels = int64_t(picture.width()) * picture.height();
-    if (picture.width() < 1 || picture.height() < 1 || picture.width() > pav::decode::maxPictureSide
-        || picture.height() > pav::decode::maxPictureSide || pixels > pav::decode::maxPicturePixels)
+    if (picture.width() < 1 || picture.height() < 1 || picture.width() > pav::image::maxPictureSide
+        || picture.height() > pav::image::maxPictureSide || pixels > pav::image::maxDecodedPixels)
         std::abort();
     // The first and last pixels are readable, so a short buffer shows up under ASan. Not every
     // pixel: a few bytes of GIF may rightly give a screen-sized canvas near the pixel limit.

@@ -4,7 +4,7 @@
 #include "platform/core/ByteArray.h"
 #include "platform/core/Error.h"
 #include "platform/display/BitmapData.h"
-#include "platform/net/decode/PictureDecoder.h"
+#include "platform/image/PictureDecoder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +39,7 @@ void checkPngRoundTrip(const uint8_t* data, size_t size)
     const auto png = Main::PNGencode(bitmap);
     if (png->position != png->length())
         std::abort();
-    const auto picture = pav::decode::decodePicture(std::vector<unsigned char>(png->bytes().begin(), png->bytes().end()));
+    const auto picture = pav::image::decodePicture(std::vector<unsigned char>(png->bytes().begin(), png->bytes().end()));
     if (!picture || picture->width != bitmap.width() || picture->height != bitmap.height())
         std::abort();
     for (int y = 0; y < bitmap.height(); ++y) {

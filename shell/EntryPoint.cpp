@@ -1,3 +1,4 @@
+#include "platform/backend/sdl/SdlBackend.h"
 #include "platform/core/Error.h"
 #include "platform/sys/Console.h"
 #include "platform/sys/MessageBox.h"
@@ -9,6 +10,7 @@ int main(int, char**)
 {
     pav::sys::connectStandardStreams();
     try {
+        pav::installBackend(std::make_unique<pav::SdlBackend>());
         ApplicationMain::initializeClasses();
         ApplicationMain::main();
     } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/backend/WindowSettings.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
@@ -10,38 +11,10 @@
 
 namespace pav {
 
-struct PackageInfo {
-    std::string company;
-    std::string file;
-    std::string packageId;
-    std::string version;
-};
-
-struct WindowSettings {
-    int width = 800;
-    int height = 600;
-    double frameRate = 30;
-    uint32_t background = 0xFFFFFF;
-    int flags = 0;
-    std::string title;
-    BitmapDataPtr icon;
-};
-
 // The application object: its metadata, its one window and the root clip.
-class Lib {
+// The window flags are its members (Lib::RESIZABLE).
+class Lib : public WindowFlags {
 public:
-    static constexpr int FULLSCREEN = 1;
-    static constexpr int BORDERLESS = 2;
-    static constexpr int RESIZABLE = 4;
-    static constexpr int HARDWARE = 8;
-    static constexpr int VSYNC = 16;
-    static constexpr int HW_AA = 32;
-    static constexpr int HW_AA_HIRES = 96;
-    static constexpr int ALLOW_SHADERS = 128;
-    static constexpr int REQUIRE_SHADERS = 256;
-    static constexpr int DEPTH_BUFFER = 512;
-    static constexpr int STENCIL_BUFFER = 1024;
-
     // Records the metadata; the file name names the application to the desktop.
     static void setPackage(const std::string& company, const std::string& file, const std::string& packageId,
                            const std::string& version);

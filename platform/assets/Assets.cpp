@@ -2,7 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/Trace.h"
-#include "platform/net/decode/PictureDecoder.h"
+#include "platform/image/PictureDecoder.h"
 #include "platform/sys/FileSystem.h"
 
 #include <array>
@@ -141,7 +141,7 @@ BitmapDataPtr Assets::getBitmapData(const std::string& id, bool useCache)
             return found->second;
     }
     auto bytes = readBytes(*path);
-    auto picture = bytes ? decode::decodePicture(bytes->bytes()) : std::nullopt;
+    auto picture = bytes ? image::decodePicture(bytes->bytes()) : std::nullopt;
     if (!picture) {
         PAV_TRACE("Could not decode the image asset \"" + id + "\"");
         return nullptr;

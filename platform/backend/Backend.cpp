@@ -1,6 +1,6 @@
 #include "platform/backend/Backend.h"
 
-#include "platform/backend/sdl/SdlBackend.h"
+#include "platform/core/Error.h"
 
 namespace pav {
 
@@ -15,7 +15,7 @@ std::unique_ptr<Backend>& installed()
 Backend& currentBackend()
 {
     if (!installed())
-        installed() = std::make_unique<SdlBackend>();
+        throw Error("Could not open a window: no backend");
     return *installed();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/app/Lib.h"
+#include "platform/backend/WindowSettings.h"
 #include "platform/display/Stage.h"
 
 #include <functional>
@@ -22,7 +22,8 @@ public:
     virtual void quit() = 0;
 };
 
-// The backend in use: the SDL window unless another was installed.
+// The backend in use, as installed: the program installs the SDL window, tests the headless
+// stage. Raises Error "Could not open a window: no backend" when none was installed.
 Backend& currentBackend();
 void installBackend(std::unique_ptr<Backend> backend);
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/display/Invalidation.h"
+#include "platform/image/PictureLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +12,9 @@ namespace pav {
 
 namespace {
 
-constexpr int64_t maxPixels = int64_t(1) << 28;
-
 void checkSize(int width, int height)
 {
-    if (width < 1 || height < 1 || int64_t(width) * height > maxPixels)
+    if (width < 1 || height < 1 || int64_t(width) * height > image::maxPicturePixels)
         throw Error("Invalid BitmapData");
 }
 

@@ -9,7 +9,7 @@
 #include "fixtures/e2e/MapPictures.h"
 #include "fixtures/e2e/TileCheck.h"
 #include "fixtures/e2e/WindowDriver.h"
-#include "platform/render/Screenshot.h"
+#include "platform/image/PngFile.h"
 #include "platform/sys/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +172,7 @@ protected:
         auto meadow = drawMap({ 20, 12, { 0, 7, 14, 21, 100, 215, 300, 431, 55, 66 }, 1 });
         auto harbour = drawMap({ 16, 10, { 0, 7, 14, 21, 500, 501 }, 2 });
         auto caves = drawMap({ 18, 11, { 0, 7, 100, 215, 300, 431, 800, 900, 1000 }, 3, 5, 3 });
-        render::writePngFile(*meadow, file("meadow.png"));
+        image::writePngFile(*meadow, file("meadow.png"));
         writeJpegFile(*harbour, file("harbour.jpg"));
         // The jobs take maps by the names png, jpg and bmp, and the decoder goes by the
         // file's signature, so a GIF map is given a png name.
@@ -284,7 +284,7 @@ TEST_F(EndToEnd, AppendSaveExportAndConvertThroughTheWindow)
     for (size_t i = 0; i < reordered.size(); ++i)
         nextTileset->copyPixels(*reordered[i], reordered[i]->rect(),
             Point { double(i % columns * ts), double(i / columns * ts) }, nullptr, nullptr, false);
-    render::writePngFile(*nextTileset, file("optimizedTileset.png"));
+    image::writePngFile(*nextTileset, file("optimizedTileset.png"));
 
     {
         SCOPED_TRACE("second run, converting the maps to the reordered tileset");

@@ -1,14 +1,14 @@
 #include "fixtures/optimizer/MapFixtures.h"
 
 #include "fixtures/Pixels.h"
-#include "platform/net/decode/PictureDecoder.h"
+#include "platform/image/PictureDecoder.h"
 
 namespace pav::test {
 namespace {
 
 BitmapDataPtr readPicture(const std::string& path)
 {
-    auto picture = decode::decodePicture(readFileBytes(path));
+    auto picture = image::decodePicture(readFileBytes(path));
     if (!picture)
         throw std::runtime_error("could not decode " + path);
     return std::make_shared<BitmapData>(picture->width, picture->height, true, std::move(picture->argb));

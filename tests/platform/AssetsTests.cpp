@@ -1,7 +1,9 @@
 #include "fixtures/StdoutCapture.h"
 #include "fixtures/TestSupport.h"
 #include "platform/assets/Assets.h"
-#include "platform/render/Screenshot.h"
+#include "fixtures/StdoutCapture.h"
+#include "fixtures/TestSupport.h"
+#include "platform/image/PngFile.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +184,7 @@ TEST_F(AssetsTest, AListedFileThatIsMissingGivesNullAndTracesWhy)
 TEST_F(AssetsTest, PicturesAreDecodedAndCachedPerManifest)
 {
     pav::BitmapData first(2, 1, true, std::vector<uint32_t>{0xFF112233, 0x80445566});
-    pav::render::writePngFile(first, "assets/picture.png");
+    pav::image::writePngFile(first, "assets/picture.png");
     auto picture = Assets::getBitmapData("picture");
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->width(), 2);
@@ -198,7 +200,7 @@ TEST_F(AssetsTest, PicturesAreDecodedAndCachedPerManifest)
 
     // Another manifest's picture of the same id is not the old one.
     pav::BitmapData second(1, 1, true, 0xFF00FF00);
-    pav::render::writePngFile(second, "assets/other.png");
+    pav::image::writePngFile(second, "assets/other.png");
     entries = {{"picture", "assets/other.png", AssetType::IMAGE}};
     bind();
     auto other = Assets::getBitmapData("picture");

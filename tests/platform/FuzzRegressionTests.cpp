@@ -1,7 +1,7 @@
 // Inputs the fuzz targets found, kept in fuzz/regressions/, and the seed pictures the
 // decoders must still read after the fixes.
 #include "fixtures/TestSupport.h"
-#include "platform/net/decode/PictureDecoder.h"
+#include "platform/image/PictureDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ ChildDecoding decodeInChild(const Bytes& bytes)
     const pid_t child = fork();
     if (child == 0) {
         const long before = residentKilobytes();
-        const bool decoded = pav::decode::decodePicture(bytes).has_value();
+        const bool decoded = pav::image::decodePicture(bytes).has_value();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         const long steps = std::clamp((usage.ru_maxrss - before) / (8 * 1024), 0L, 126L);
@@ -107,7 +107,7 @@ TEST(FuzzRegressions, EverySeedPictureStillDecodes)
     };
     for (const auto& seed : seeds) {
         SCOPED_TRACE(seed.name);
-        const auto picture = pav::decode::decodePicture(pav::test::readFileBytes(fuzzFile("corpus/loader/" + seed.name)));
+        const auto picture = pav::image::decodePicture(pav::test::readFileBytes(fuzzFile("corpus/loader/" + seed.name)));
         ASSERT_TRUE(picture.has_value());
         EXPECT_EQ(picture->width, seed.width);
         EXPECT_EQ(picture->height, seed.height);

@@ -1,11 +1,13 @@
 #include "fixtures/StdoutCapture.h"
 #include "fixtures/TestSupport.h"
 #include "platform/app/Lib.h"
-#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/core/Error.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Sprite.h"
 #include "platform/text/TextField.h"
+#include "fixtures/Headless.h"
+#include "fixtures/StdoutCapture.h"
+#include "fixtures/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +61,7 @@ protected:
     pav::HeadlessBackend* backend = nullptr;
     std::vector<SeenMouse> seen;
 
-    void SetUp() override { backend = &pav::HeadlessBackend::install(); }
+    void SetUp() override { backend = &pav::test::installHeadless(); }
     void TearDown() override { pav::Lib::resetForTesting(); }
 
     // Creates the application with build() as its window-ready work.
@@ -136,7 +138,7 @@ TEST_F(HeadlessTest, CreatingTwiceRaises)
     EXPECT_THROW(create([](const StagePtr&) { ADD_FAILURE() << "ran a second time"; }), pav::Error);
 
     // A fresh backend forgets the application, so it can be created again.
-    backend = &pav::HeadlessBackend::install();
+    backend = &pav::test::installHeadless();
     bool ran = false;
     create([&](const StagePtr&) { ran = true; });
     EXPECT_TRUE(ran);

@@ -1,9 +1,11 @@
 #include "fixtures/TestSupport.h"
 #include "platform/core/Error.h"
 #include "platform/display/Bitmap.h"
+#include "platform/image/PngFile.h"
 #include "platform/net/Loader.h"
 #include "platform/net/URLLoader.h"
-#include "platform/render/Screenshot.h"
+#include "fixtures/TestSupport.h"
+#include "platform/image/PngFile.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,7 @@ protected:
                                std::vector<uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF, 0x40102030, 0xFF000000});
     }
 
-    void writePicture(const std::string& name) { pav::render::writePngFile(picture(), name); }
+    void writePicture(const std::string& name) { pav::image::writePngFile(picture(), name); }
 };
 
 // --- URLLoader ---
@@ -205,7 +207,7 @@ TEST_F(LoadingTest, APictureCompletesWithABitmapOfItsExactPixels)
 TEST_F(LoadingTest, ASecondPictureReplacesTheFirst)
 {
     writePicture("first.png");
-    pav::render::writePngFile(pav::BitmapData(5, 1, true, 0xFF00FF00), "second.png");
+    pav::image::writePngFile(pav::BitmapData(5, 1, true, 0xFF00FF00), "second.png");
     auto loader = std::make_shared<pav::Loader>();
     loader->load(URLRequest("first.png"));
     auto first = loader->contentLoaderInfo()->content;

@@ -2,7 +2,11 @@
 #include "fixtures/JpegBytes.h"
 #include "fixtures/PngChunks.h"
 #include "fixtures/TestSupport.h"
-#include "platform/net/decode/PictureDecoder.h"
+#include "platform/image/GifDecoder.h"
+#include "platform/image/JpegDecoder.h"
+#include "platform/image/PictureDecoder.h"
+#include "platform/image/PictureLimits.h"
+#include "platform/image/PngDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +24,7 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
-namespace pav::decode {
+namespace pav::image {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -955,4 +959,4 @@ TEST(PictureDecode, MutatedFilesDecodeWholeOrNotAtAll)
 }
 
 } // namespace
-} // namespace pav::decode
+} // namespace pav::image

@@ -1,11 +1,13 @@
 #include "fixtures/Pixels.h"
 #include "fixtures/TestSupport.h"
 #include "platform/app/Lib.h"
-#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Sprite.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/TextField.h"
+#include "fixtures/Headless.h"
+#include "fixtures/Pixels.h"
+#include "fixtures/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -388,7 +390,7 @@ TEST(Renderer, TheFocusedInputFieldShowsItsCaret)
 
 TEST(HeadlessScreenshot, ShowsTextAFramedRectangleAndAScaledBitmap)
 {
-    auto& backend = pav::HeadlessBackend::install();
+    auto& backend = pav::test::installHeadless();
     pav::TextFieldPtr title;
     pav::SpritePtr frame;
     pav::Lib::create(
@@ -419,7 +421,7 @@ TEST(HeadlessScreenshot, ShowsTextAFramedRectangleAndAScaledBitmap)
 
     auto shot = backend.screenshot();
     ASSERT_TRUE(shot);
-    pav::render::writePngFile(*shot, (pav::test::screenshotFolder() / "headless.png").string());
+    pav::image::writePngFile(*shot, (pav::test::screenshotFolder() / "headless.png").string());
     EXPECT_EQ(shot->width(), 240);
     EXPECT_EQ(shot->height(), 140);
 

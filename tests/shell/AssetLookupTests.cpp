@@ -4,7 +4,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/core/Error.h"
 #include "platform/display/Bitmap.h"
-#include "platform/render/Screenshot.h"
+#include "platform/image/PngFile.h"
 #include "shell/AssetData.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ protected:
         pav::test::writeFileBytes(m_dir.file("tune.ogg"), {9, 8});
         pav::test::writeFileBytes(m_dir.file("beep.wav"), {7});
         pav::BitmapData picture(3, 2, true, 0xFF336699);
-        pav::render::writePngFile(picture, m_dir.file("picture.png"));
+        pav::image::writePngFile(picture, m_dir.file("picture.png"));
         auto types = pav::Assets::type();
         ASSERT_NE(types, nullptr);
         add("data", "data.bin", AssetType::BINARY);

@@ -1,9 +1,9 @@
 #include "shell/ApplicationMain.h"
 
 #include "platform/app/Lib.h"
-#include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/render/Screenshot.h"
+#include "platform/image/PngFile.h"
 #include "platform/sys/FileSystem.h"
+#include "fixtures/Headless.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ class Letterbox : public ::testing::Test {
 protected:
     void createStage(int width, int height)
     {
-        m_backend = &pav::HeadlessBackend::install();
+        m_backend = &pav::test::installHeadless();
         ApplicationMain::initializeClasses();
         pav::Lib::create([] { pav::Lib::current(); }, width, height, 30, 0xFFFFFF, 12, "Pavrelle");
     }
@@ -222,7 +222,7 @@ TEST_F(Letterbox, ScreenshotShowsBlackBarsBesideTheScaledContent)
         applyScale();
 
         auto shot = backend().screenshot();
-        pav::render::writePngFile(*shot, screenshotPath(c.file));
+        pav::image::writePngFile(*shot, screenshotPath(c.file));
         ASSERT_EQ(shot->width(), c.stageWidth);
         ASSERT_EQ(shot->height(), c.stageHeight);
         int wrong = 0;

@@ -3,11 +3,12 @@
 
 #include "fixtures/TestSupport.h"
 #include "platform/app/Lib.h"
-#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/net/LoaderInfo.h"
 #include "platform/sys/FileSystem.h"
 #include "shell/ApplicationMain.h"
 #include "shell/DocumentClass.h"
+#include "fixtures/Headless.h"
+#include "fixtures/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ TEST(WindowReady, MainOpensTheWindowAndPutsOneDocumentOnTheRootClip)
 {
     TempDir startedIn;
     ScopedWorkingDirectory restore(startedIn.path());
-    HeadlessBackend& backend = HeadlessBackend::install();
+    HeadlessBackend& backend = installHeadless();
     ApplicationMain::initializeClasses();
     ApplicationMain::main();
 
@@ -69,7 +70,7 @@ TEST(WindowReady, ASecondWindowIsRefused)
 {
     TempDir startedIn;
     ScopedWorkingDirectory restore(startedIn.path());
-    HeadlessBackend::install();
+    installHeadless();
     ApplicationMain::initializeClasses();
     ApplicationMain::main();
     EXPECT_THROW(ApplicationMain::main(), Error);

@@ -6,7 +6,7 @@
 #include "platform/app/Lib.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/display/Sprite.h"
-#include "platform/render/Screenshot.h"
+#include "platform/image/PngFile.h"
 #include "platform/text/TextField.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +147,7 @@ TEST(RealWindow, OpensClicksResizesAndCloses)
              EXPECT_EQ(shot->getPixel(10, 10), background);
              EXPECT_EQ(shot->getPixel(buttonX, buttonY), 0x000000u);
              EXPECT_GT(pav::test::countPixels(*shot, pav::test::isDark), 100) << "no label text";
-             pav::render::writePngFile(*shot, (pav::test::screenshotFolder() / "window.png").string());
+             pav::image::writePngFile(*shot, (pav::test::screenshotFolder() / "window.png").string());
              return true;
          }},
         {"a real click on the label reaches the button",

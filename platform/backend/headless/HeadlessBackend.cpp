@@ -10,7 +10,6 @@ HeadlessBackend& HeadlessBackend::install()
 {
     auto backend = std::make_unique<HeadlessBackend>();
     HeadlessBackend& installed = *backend;
-    Lib::resetForTesting();
     installBackend(std::move(backend));
     return installed;
 }

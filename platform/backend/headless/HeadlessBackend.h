@@ -11,10 +11,12 @@ namespace pav {
 
 // The stage without a window, driven by tests: run() makes the stage, calls the window-ready
 // callback and returns at once; the test then plays the event loop's part.
+//
+// Implements: run (the stage at the settings' size; settings kept, flags, title, icon and
+// package ignored), quit (only noted). Input and frames come from the test's calls below.
 class HeadlessBackend : public Backend {
 public:
-    // Installs a fresh headless backend and forgets any earlier application, so that the
-    // next Lib::create starts anew. The backend stays owned by the framework.
+    // Installs a fresh headless backend, owned by the framework.
     static HeadlessBackend& install();
 
     void run(const WindowSettings& settings, const PackageInfo& package,

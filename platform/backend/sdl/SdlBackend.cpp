@@ -21,20 +21,20 @@ namespace {
 Uint32 windowFlags(int flags)
 {
     Uint32 result = SDL_WINDOW_SHOWN;
-    if (flags & Lib::RESIZABLE)
+    if (flags & WindowFlags::RESIZABLE)
         result |= SDL_WINDOW_RESIZABLE;
-    if (flags & Lib::BORDERLESS)
+    if (flags & WindowFlags::BORDERLESS)
         result |= SDL_WINDOW_BORDERLESS;
-    if (flags & Lib::FULLSCREEN)
+    if (flags & WindowFlags::FULLSCREEN)
         result |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     return result;
 }
 
 SDL_Renderer* createRenderer(SDL_Window* window, int flags)
 {
-    Uint32 vsync = (flags & Lib::VSYNC) ? SDL_RENDERER_PRESENTVSYNC : 0;
+    Uint32 vsync = (flags & WindowFlags::VSYNC) ? SDL_RENDERER_PRESENTVSYNC : 0;
     SDL_Renderer* renderer = nullptr;
-    if (flags & Lib::HARDWARE)
+    if (flags & WindowFlags::HARDWARE)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (!renderer)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | vsync);

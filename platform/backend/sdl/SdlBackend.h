@@ -7,7 +7,13 @@
 namespace pav {
 
 // The real window: an SDL window whose event loop runs inside run(), drawing the stage with
-// the software renderer and presenting it only when something changed.
+// the software renderer and presenting it only when something changed. The program installs
+// it at start-up.
+//
+// Implements: run (window with the settings' size, title and flags RESIZABLE, BORDERLESS,
+// FULLSCREEN, HARDWARE and VSYNC; the window class named after the package's file), quit.
+// Input: mouse buttons and motion (arrow, hand and text-beam cursors), typed text, edit keys,
+// resizing and closing, all through StageInput; frames at the stage's frame rate. No icon.
 class SdlBackend : public Backend {
 public:
     void run(const WindowSettings& settings, const PackageInfo& package,

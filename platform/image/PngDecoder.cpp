@@ -1,6 +1,7 @@
-#include "platform/net/decode/PictureDecoder.h"
+#include "platform/image/PngDecoder.h"
 
-#include "platform/net/decode/DecodeLimits.h"
+#include "platform/image/PictureAllocation.h"
+#include "platform/image/PictureLimits.h"
 
 #include <png.h>
 
@@ -8,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace pav::decode {
+namespace pav::image {
 
 namespace {
 
@@ -163,4 +164,4 @@ std::optional<Picture> decodePng(ByteSource& source)
     return std::move(picture);
 }
 
-} // namespace pav::decode
+} // namespace pav::image

@@ -1,20 +1,15 @@
 #pragma once
 
-#include "platform/net/decode/PictureDecoder.h"
+#include "platform/image/Picture.h"
 
 #include <cstdint>
 #include <exception>
 #include <vector>
 
-namespace pav::decode {
+// Allocations of the decoders: each says false when memory runs out, so no decoder ever throws.
+namespace pav::image {
 
-inline bool fitsPictureLimits(int64_t width, int64_t height)
-{
-    return width > 0 && height > 0 && width <= maxPictureSide && height <= maxPictureSide
-        && width * height <= maxPicturePixels;
-}
-
-// Sizes a fresh picture; false when memory runs out, so no decoder ever throws.
+// Sizes a fresh picture, every pixel the fill.
 inline bool allocatePicture(Picture& picture, int width, int height, uint32_t fill)
 {
     try {
@@ -50,9 +45,4 @@ inline bool allocateBytes(std::vector<unsigned char>& bytes, size_t size)
     return true;
 }
 
-inline uint32_t packArgb(uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue)
-{
-    return (alpha << 24) | (red << 16) | (green << 8) | blue;
-}
-
-} // namespace pav::decode
+} // namespace pav::image

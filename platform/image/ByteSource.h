@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace pav::decode {
+namespace pav::image {
 
 // Where a decoder reads its bytes from, front to back: a buffer in memory, or an open file
 // read as the picture is decoded, so that a large file is never held whole.
@@ -64,4 +64,4 @@ private:
     size_t m_end = 0;
 };
 
-} // namespace pav::decode
+} // namespace pav::image

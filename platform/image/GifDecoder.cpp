@@ -1,6 +1,7 @@
-#include "platform/net/decode/PictureDecoder.h"
+#include "platform/image/GifDecoder.h"
 
-#include "platform/net/decode/DecodeLimits.h"
+#include "platform/image/PictureAllocation.h"
+#include "platform/image/PictureLimits.h"
 
 #include <gif_lib.h>
 
@@ -8,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace pav::decode {
+namespace pav::image {
 
 namespace {
 
@@ -182,4 +183,4 @@ std::optional<Picture> decodeGif(const unsigned char* data, size_t size)
     }
 }
 
-} // namespace pav::decode
+} // namespace pav::image

@@ -1,41 +1,16 @@
+#include "platform/net/Loader.h"
+
 #include "platform/core/Error.h"
 #include "platform/display/Bitmap.h"
-#include "platform/net/Loader.h"
-#include "platform/net/URLLoader.h"
-#include "platform/net/decode/ByteSource.h"
-#include "platform/net/decode/PictureDecoder.h"
-#include "platform/sys/FileSystem.h"
+#include "platform/image/ByteSource.h"
+#include "platform/image/PictureDecoder.h"
+#include "platform/net/LocalFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 
 namespace pav {
-
-namespace {
-
-std::optional<std::vector<unsigned char>> readLocalFile(const std::string& name)
-{
-    try {
-        return sys::readFile(name);
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-}
-
-std::string couldNotOpen(const std::string& name)
-{
-    return "Could not open file \"" + name + "\"";
-}
-
-} // namespace
-
-LoaderInfoPtr LoaderInfo::create(Loader* loader)
-{
-    auto info = std::make_shared<LoaderInfo>();
-    info->loader = loader;
-    return info;
-}
 
 std::string pictureExtension(const std::string& name)
 {
@@ -59,19 +34,19 @@ void Loader::load(const URLRequest& request, const void*)
 
     auto keepAlive = m_contentLoaderInfo;
     keepAlive->url = request.url;
-    auto file = decode::FileSource::open(request.url);
-    std::optional<decode::Picture> picture;
+    auto file = image::FileSource::open(request.url);
+    std::optional<image::Picture> picture;
     bool readable = file != nullptr;
     if (file && file->size() > 0) {
         // Decoded as it is read, so that the file's bytes are never held whole.
-        picture = decode::decodePicture(*file);
+        picture = image::decodePicture(*file);
         readable = !file->failed();
     } else if (file) {
         // A file that reports no size (as under /proc) is read whole first.
         auto bytes = readLocalFile(request.url);
         readable = bytes.has_value();
         if (bytes)
-            picture = decode::decodePicture(*bytes);
+            picture = image::decodePicture(*bytes);
     }
     file.reset();
     if (!readable) {
@@ -93,20 +68,6 @@ void Loader::load(const URLRequest& request, const void*)
     keepAlive->content = bitmap;
     Event complete(Event::COMPLETE);
     keepAlive->dispatchEvent(complete);
-}
-
-void URLLoader::load(const URLRequest& request)
-{
-    auto keepAlive = std::static_pointer_cast<URLLoader>(weak_from_this().lock());
-    auto bytes = readLocalFile(request.url);
-    if (!bytes) {
-        IOErrorEvent failure(couldNotOpen(request.url));
-        dispatchEvent(failure);
-        return;
-    }
-    data.assign(bytes->begin(), bytes->end());
-    Event complete(Event::COMPLETE);
-    dispatchEvent(complete);
 }
 
 } // namespace pav

@@ -1,6 +1,7 @@
-#include "platform/net/decode/PictureDecoder.h"
+#include "platform/image/JpegDecoder.h"
 
-#include "platform/net/decode/DecodeLimits.h"
+#include "platform/image/PictureAllocation.h"
+#include "platform/image/PictureLimits.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -11,7 +12,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-namespace pav::decode {
+namespace pav::image {
 
 namespace {
 
@@ -248,4 +249,4 @@ std::optional<Picture> decodeJpeg(ByteSource& source)
     return std::move(reading.picture);
 }
 
-} // namespace pav::decode
+} // namespace pav::image

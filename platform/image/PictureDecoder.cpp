@@ -1,8 +1,12 @@
-#include "platform/net/decode/PictureDecoder.h"
+#include "platform/image/PictureDecoder.h"
+
+#include "platform/image/GifDecoder.h"
+#include "platform/image/JpegDecoder.h"
+#include "platform/image/PngDecoder.h"
 
 #include <cstring>
 
-namespace pav::decode {
+namespace pav::image {
 
 namespace {
 
@@ -41,4 +45,4 @@ std::optional<Picture> decodePicture(ByteSource& source)
     return std::nullopt;
 }
 
-} // namespace pav::decode
+} // namespace pav::image

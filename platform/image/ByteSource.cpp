@@ -1,4 +1,4 @@
-#include "platform/net/decode/ByteSource.h"
+#include "platform/image/ByteSource.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace pav::decode {
+namespace pav::image {
 
 size_t MemorySource::read(unsigned char* out, size_t count)
 {
@@ -103,4 +103,4 @@ size_t FileSource::peek(unsigned char* out, size_t count)
     return count;
 }
 
-} // namespace pav::decode
+} // namespace pav::image
