@@ -130,24 +130,25 @@ TextFieldPtr Main::CreateTextField()
 
 void Main::OnTilesClick(MouseEvent*) {}
 
+void Main::ListenToLoad(EventDispatcher& load, CompletionHandler onComplete, ErrorHandler onError)
+{
+    load.addEventListener(Event::COMPLETE, Listener(this, onComplete));
+    load.addEventListener(SecurityErrorEvent::SECURITY_ERROR, Listener(this, onError));
+    load.addEventListener(IOErrorEvent::IO_ERROR, Listener(this, onError));
+    load.addEventListener(ErrorEvent::ERROR, Listener(this, onError));
+}
+
 void Main::LoadText(const std::string& name, CompletionHandler onComplete, ErrorHandler onError)
 {
     auto loader = std::make_shared<URLLoader>();
-    loader->addEventListener(Event::COMPLETE, Listener(this, onComplete));
-    loader->addEventListener(SecurityErrorEvent::SECURITY_ERROR, Listener(this, onError));
-    loader->addEventListener(IOErrorEvent::IO_ERROR, Listener(this, onError));
-    loader->addEventListener(ErrorEvent::ERROR, Listener(this, onError));
+    ListenToLoad(*loader, onComplete, onError);
     loader->load(URLRequest(name));
 }
 
 void Main::LoadImage(const std::string& name, CompletionHandler onComplete, ErrorHandler onError)
 {
     auto loader = std::make_shared<Loader>();
-    const auto& info = loader->contentLoaderInfo();
-    info->addEventListener(Event::COMPLETE, Listener(this, onComplete));
-    info->addEventListener(SecurityErrorEvent::SECURITY_ERROR, Listener(this, onError));
-    info->addEventListener(IOErrorEvent::IO_ERROR, Listener(this, onError));
-    info->addEventListener(ErrorEvent::ERROR, Listener(this, onError));
+    ListenToLoad(*loader->contentLoaderInfo(), onComplete, onError);
     try {
         loader->load(URLRequest(name));
     } catch (const ThrownText& refusal) {

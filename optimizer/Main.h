@@ -108,6 +108,7 @@ protected:
 
 private:
     pav::StagePtr OwnStage() const;
+    void ListenToLoad(pav::EventDispatcher& load, CompletionHandler onComplete, ErrorHandler onError);
 
     // The working directory as the file list shows it: without one final "/".
     static std::string WorkingFolder();
@@ -124,12 +125,13 @@ private:
     // Queues the selected pictures and loads the first, unless a job is running.
     void StartImageJob(bool withTileSetWidth, CompletionHandler onLoaded);
     // Makes the loaded picture the image in work from its first row and registers the frame
-    // step; false (and the job stopped) when the list of unique tiles cannot be cut.
-    bool BeginImageRows(pav::Event* loaded, FrameStep step);
+    // step, or stops the job when the list of unique tiles cannot be cut.
+    void BeginImageRows(pav::Event* loaded, FrameStep step);
     // Moves on to the next row of the image in work and shows how far the image is done.
     void FinishImageRow();
     // Drops the finished image's name and loads the next; false when the queue is done.
     bool LoadNextQueuedImage(CompletionHandler onLoaded);
+    void DisposeImageInWork();
     // Ends the job in work with "Error: " and the message: empties the queue, unregisters the
     // frame steps, releases the image in work and drops the tiles that no tileset holds.
     void StopJob(const std::string& message);

@@ -41,8 +41,7 @@ void Main::OnProcessTiles(Event*)
     OwnStage()->removeEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessTiles));
     // The map is done with: released before the tileset is made, so that the tileset can take
     // over memory the process has already touched instead of fresh pages, which are slow to fault in.
-    m_processTiles_bmp->dispose();
-    m_processTiles_bmp = nullptr;
+    DisposeImageInWork();
     const auto& tiles = *m_uniqueTilesArray;
     if (!tiles.empty()) {
         BitmapDataPtr tileset;

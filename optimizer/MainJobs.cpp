@@ -23,7 +23,7 @@ void Main::StartImageJob(bool withTileSetWidth, CompletionHandler onLoaded)
         LoadImage(m_loadingFiles.front(), onLoaded, &Main::OnError);
 }
 
-bool Main::BeginImageRows(Event* loaded, FrameStep step)
+void Main::BeginImageRows(Event* loaded, FrameStep step)
 {
     m_processTiles_bmp = loadedPicture(loaded);
     m_processTiles_y = 0;
@@ -31,11 +31,10 @@ bool Main::BeginImageRows(Event* loaded, FrameStep step)
         CutCurrentTileset();
     } catch (const Error& error) {
         StopJob(error.message);
-        return false;
+        return;
     }
     m_progressLabel->setText("Processing 0%");
     OwnStage()->addEventListener(Event::ENTER_FRAME, Listener(this, step));
-    return true;
 }
 
 void Main::FinishImageRow()
@@ -56,6 +55,14 @@ bool Main::LoadNextQueuedImage(CompletionHandler onLoaded)
     return true;
 }
 
+void Main::DisposeImageInWork()
+{
+    if (m_processTiles_bmp) {
+        m_processTiles_bmp->dispose();
+        m_processTiles_bmp = nullptr;
+    }
+}
+
 void Main::StopJob(const std::string& message)
 {
     m_progressLabel->setText("Error: " + message);
@@ -67,10 +74,7 @@ void Main::StopJob(const std::string& message)
         } catch (const Error&) {
         }
     }
-    if (m_processTiles_bmp) {
-        m_processTiles_bmp->dispose();
-        m_processTiles_bmp = nullptr;
-    }
+    DisposeImageInWork();
     // Tiles found by an append that never reached its rebuild are in no tileset: without this
     // the next map would name tiles that the saved tileset lacks.
     if (m_uniqueTilesArray && m_uniqueTilesCutSize > 0 && m_uniqueTilesArray->size() > m_uniqueTilesCutCount) {
