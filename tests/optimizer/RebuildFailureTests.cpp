@@ -1,0 +1,97 @@
+#include "MapFixtures.h"
+#include "PngReadBack.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+// AddressSanitizer reserves far more address space than any limit this test could set.
+#if defined(__SANITIZE_ADDRESS__)
+#define PAVRELLE_ADDRESS_SPACE_LIMITABLE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PAVRELLE_ADDRESS_SPACE_LIMITABLE 0
+#endif
+#endif
+#ifndef PAVRELLE_ADDRESS_SPACE_LIMITABLE
+#define PAVRELLE_ADDRESS_SPACE_LIMITABLE 1
+#endif
+
+namespace pav::test {
+namespace {
+
+// The process's address space in bytes, from /proc/self/status.
+size_t addressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmSize:"))
+            return size_t(std::stoull(line.substr(7))) * 1024;
+    }
+    return 0;
+}
+
+// In the child of a death test, where a failed assertion would not reach the parent.
+void require(bool holds, const std::string& what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "failed: %s\n", what.c_str());
+        std::fflush(stderr);
+        _exit(1);
+    }
+}
+
+// The append, its rebuild under a tight limit of address space, and what follows; exits 0
+// when all went as it should.
+void appendUntilTheRebuildRunsOutOfMemory(MapSession& session)
+{
+    session.start();
+    session.select({"level.png"});
+    session.clickAppend();
+    session.runFrames(2);
+    require(session.main().m_uniqueTilesArray->size() == 1252, "both rows appended their tile");
+    const auto shownBefore = pixelsOf(*session.shownTileset());
+
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    const rlimit tight{addressSpaceInUse() + (2u << 20), limit.rlim_max};
+    require(setrlimit(RLIMIT_AS, &tight) == 0, "the address space can be limited");
+    session.runFrames(1);
+    setrlimit(RLIMIT_AS, &limit);
+
+    require(session.progress() == "Error: Invalid BitmapData", "the stop is reported: " + session.progress());
+    require(session.idle(), "the job is over");
+    require(session.main().m_uniqueTilesArray->size() == 1250, "the appended tiles are dropped");
+    require(pixelsOf(*session.shownTileset()) == shownBefore, "the shown tileset stays");
+    session.clickSave();
+    require(session.progress() == "Saved optimized tiles", "the shown tileset saves: " + session.progress());
+    require(readBackPng(readFileBytes(session.dir.file("optimizedTileset.png"))).argb == shownBefore,
+            "the saved tileset is the shown one");
+    session.clickExport();
+    session.runJob();
+    require(session.progress() == "Error: Tile not found: 0,0", "the export misses the new tile: " + session.progress());
+    require(!session.exists("level.txt"), "no map is written");
+    require(session.escapedErrors().empty(), "no error escaped");
+    std::fflush(stdout);
+    _exit(0);
+}
+
+// The frame that lays out the tileset runs out of memory: the append stops there, the tiles it
+// found leave the list with it, and the next export does not name tiles the tileset lacks.
+TEST(JobStopsDeathTest, ARebuildThatRunsOutOfMemoryDropsTheTilesItWouldHaveShown)
+{
+    if (!PAVRELLE_ADDRESS_SPACE_LIMITABLE)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    // 1,250 distinct tiles in an 8 MB tileset, and a level with two tiles more: the rebuilt
+    // tileset needs another 8 MB at once.
+    MapSession session;
+    session.writePicture("optimizedTileset.png", *cellPicture(25, 50, 40, tileColour));
+    session.writePicture("level.png", *gridPicture({{1250}, {1251}}, 40));
+
+    EXPECT_EXIT(appendUntilTheRebuildRunsOutOfMemory(session), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+} // namespace pav::test
