@@ -3,6 +3,10 @@
 #include "platform/display/Bitmap.h"
 #include "platform/net/LoaderInfo.h"
 
+#include <initializer_list>
+
+namespace {
+
 bool hasExtension(const std::string& name, std::initializer_list<const char*> extensions)
 {
     size_t dot = name.rfind('.');
@@ -14,6 +18,27 @@ bool hasExtension(const std::string& name, std::initializer_list<const char*> ex
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool isPictureName(const std::string& name)
+{
+    return hasExtension(name, { "png", "jpg", "bmp" });
+}
+
+bool isMapFileName(const std::string& name)
+{
+    return hasExtension(name, { "txt", "csv" });
+}
+
+std::string mapFileName(const std::string& imageName)
+{
+    size_t dot = imageName.rfind('.');
+    size_t separator = imageName.rfind('/');
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        return imageName + ".txt";
+    return imageName.substr(0, dot) + ".txt";
 }
 
 pav::BitmapDataPtr loadedPicture(pav::Event* event)

@@ -3,11 +3,15 @@
 #include "platform/display/BitmapData.h"
 #include "platform/events/Event.h"
 
-#include <initializer_list>
 #include <string>
 
-// Whether the text after the name's last "." is exactly one of the extensions (case counts).
-bool hasExtension(const std::string& name, std::initializer_list<const char*> extensions);
+// Whether the jobs take a name for a picture ("png", "jpg", "bmp") or for a map file ("txt",
+// "csv"): the text after its last "." is exactly one of these, case included.
+bool isPictureName(const std::string& name);
+bool isMapFileName(const std::string& name);
+// The map file beside an image: the image's extension replaced by ".txt". A "." in a folder
+// name is no extension.
+std::string mapFileName(const std::string& imageName);
 
 // The picture of a completed image load: the bitmap data of the loader's content.
 pav::BitmapDataPtr loadedPicture(pav::Event* event);

@@ -1,12 +1,9 @@
 #include "optimizer/Main.h"
 
-#include "optimizer/MainTrace.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Error.h"
-#include "platform/core/IntParse.h"
 #include "platform/net/Loader.h"
 #include "platform/net/URLLoader.h"
-#include "platform/sys/FileSystem.h"
 
 using namespace pav;
 
@@ -29,9 +26,7 @@ StagePtr Main::OwnStage() const
 
 void Main::OnInit(Event*)
 {
-    m_currentFilePath = sys::currentDirectory();
-    if (!m_currentFilePath.empty() && m_currentFilePath.back() == '/')
-        m_currentFilePath.pop_back();
+    m_currentFilePath = WorkingFolder();
 
     m_selectedFiles.clear();
     m_loadingFiles.clear();
@@ -65,31 +60,11 @@ void Main::OnInit(Event*)
     m_uniqueTiles->addEventListener(MouseEvent::CLICK, Listener(this, &Main::OnTilesClick));
     addChild(m_uniqueTiles);
 
-    m_tileSizeLabel = CreateTextField();
-    m_tileSizeLabel->setText("Tile size");
-    addChild(m_tileSizeLabel);
-
-    m_tileSizeField = CreateTextField();
-    m_tileSizeField->setBorder(true);
-    m_tileSizeField->setText("40");
-    m_tileSizeField->selectable = true;
-    m_tileSizeField->setType(TextFieldType::INPUT);
-    addChild(m_tileSizeField);
-
-    m_tileWidthLabel = CreateTextField();
-    m_tileWidthLabel->setText("Tileset Width");
-    addChild(m_tileWidthLabel);
-
-    m_tileSetWidthField = CreateTextField();
-    m_tileSetWidthField->setBorder(true);
-    m_tileSetWidthField->setText("1000");
-    m_tileSetWidthField->selectable = true;
-    m_tileSetWidthField->setType(TextFieldType::INPUT);
-    addChild(m_tileSetWidthField);
-
-    m_progressLabel = CreateTextField();
-    m_progressLabel->setText("");
-    addChild(m_progressLabel);
+    m_tileSizeLabel = CreateLabel("Tile size");
+    m_tileSizeField = CreateNumberField("40");
+    m_tileWidthLabel = CreateLabel("Tileset Width");
+    m_tileSetWidthField = CreateNumberField("1000");
+    m_progressLabel = CreateLabel("");
 
     // The progress line exists now, so a failed load can be reported on it.
     LoadImage(m_tileSetFileName, &Main::OnTileSetLoaded, &Main::OnError);
@@ -100,6 +75,25 @@ void Main::OnInit(Event*)
     m_convertCSVButton = CreateButton("Convert csv between tilesets", &Main::OnConvertCSVFiles);
 
     OnResize(nullptr);
+}
+
+TextFieldPtr Main::CreateLabel(const std::string& text)
+{
+    auto label = CreateTextField();
+    label->setText(text);
+    addChild(label);
+    return label;
+}
+
+TextFieldPtr Main::CreateNumberField(const std::string& text)
+{
+    auto field = CreateTextField();
+    field->setBorder(true);
+    field->setText(text);
+    field->selectable = true;
+    field->setType(TextFieldType::INPUT);
+    addChild(field);
+    return field;
 }
 
 SpritePtr Main::CreateButton(const std::string& label, void (Main::*onClick)(Event*))
@@ -136,24 +130,25 @@ TextFieldPtr Main::CreateTextField()
 
 void Main::OnTilesClick(MouseEvent*) {}
 
+void Main::ListenToLoad(EventDispatcher& load, CompletionHandler onComplete, ErrorHandler onError)
+{
+    load.addEventListener(Event::COMPLETE, Listener(this, onComplete));
+    load.addEventListener(SecurityErrorEvent::SECURITY_ERROR, Listener(this, onError));
+    load.addEventListener(IOErrorEvent::IO_ERROR, Listener(this, onError));
+    load.addEventListener(ErrorEvent::ERROR, Listener(this, onError));
+}
+
 void Main::LoadText(const std::string& name, CompletionHandler onComplete, ErrorHandler onError)
 {
     auto loader = std::make_shared<URLLoader>();
-    loader->addEventListener(Event::COMPLETE, Listener(this, onComplete));
-    loader->addEventListener(SecurityErrorEvent::SECURITY_ERROR, Listener(this, onError));
-    loader->addEventListener(IOErrorEvent::IO_ERROR, Listener(this, onError));
-    loader->addEventListener(ErrorEvent::ERROR, Listener(this, onError));
+    ListenToLoad(*loader, onComplete, onError);
     loader->load(URLRequest(name));
 }
 
 void Main::LoadImage(const std::string& name, CompletionHandler onComplete, ErrorHandler onError)
 {
     auto loader = std::make_shared<Loader>();
-    const auto& info = loader->contentLoaderInfo();
-    info->addEventListener(Event::COMPLETE, Listener(this, onComplete));
-    info->addEventListener(SecurityErrorEvent::SECURITY_ERROR, Listener(this, onError));
-    info->addEventListener(IOErrorEvent::IO_ERROR, Listener(this, onError));
-    info->addEventListener(ErrorEvent::ERROR, Listener(this, onError));
+    ListenToLoad(*loader->contentLoaderInfo(), onComplete, onError);
     try {
         loader->load(URLRequest(name));
     } catch (const ThrownText& refusal) {
@@ -173,56 +168,4 @@ void Main::OnTileSetLoaded(Event* event)
 void Main::OnError(ErrorEvent* event)
 {
     StopJob(event->text);
-}
-
-void Main::StopJob(const std::string& message)
-{
-    m_progressLabel->setText("Error: " + message);
-    MAIN_TRACE("Error: " + message);
-    m_loadingFiles.clear();
-    try {
-        OwnStage()->removeEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessTiles));
-    } catch (const Error&) {
-    }
-    try {
-        OwnStage()->removeEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessCSVCreation));
-    } catch (const Error&) {
-    }
-    if (m_processTiles_bmp) {
-        m_processTiles_bmp->dispose();
-        m_processTiles_bmp = nullptr;
-    }
-    // Tiles found by an append that never reached its rebuild are in no tileset: without this
-    // the next map would name tiles that the saved tileset lacks.
-    if (m_uniqueTilesArray && m_uniqueTilesCutSize > 0 && m_uniqueTilesArray->size() > m_uniqueTilesCutCount) {
-        for (size_t i = m_uniqueTilesCutCount; i < m_uniqueTilesArray->size(); ++i)
-            (*m_uniqueTilesArray)[i]->dispose();
-        m_uniqueTilesArray->resize(m_uniqueTilesCutCount);
-        m_uniqueTilesIndex.follow(*m_uniqueTilesArray);
-    }
-}
-
-bool Main::ReadJobSizes(bool withTileSetWidth)
-{
-    m_jobTileSize = ReadTileSize();
-    m_jobTileSetWidth = ReadTileSetWidth();
-    if (m_jobTileSize < 1) {
-        StopJob("Tile size must be at least 1");
-        return false;
-    }
-    if (withTileSetWidth && m_jobTileSetWidth < m_jobTileSize) {
-        StopJob("Tileset width must be at least the tile size");
-        return false;
-    }
-    return true;
-}
-
-int32_t Main::ReadTileSize() const
-{
-    return parseIntOrZero(m_tileSizeField->text());
-}
-
-int32_t Main::ReadTileSetWidth() const
-{
-    return parseIntOrZero(m_tileSetWidthField->text());
 }

@@ -22,21 +22,27 @@
 // The tileset optimizer: the whole window and everything it does.
 //
 // Sections, by source file:
-//   Main.cpp         construction, the interface, loading, load errors and the end of a job
+//   Main.cpp             construction, the interface, loading and load errors
+//   MainLayout.cpp       OnResize
+//   MainBrowser.cpp      the file list, the selection and the paths of the selected names
 //   MainTilesetFile.cpp  the tileset file on disk and the list cut from the shown tileset
-//   MainLayout.cpp   OnResize
-//   MainBrowser.cpp  the file list and the selection
-//   MainTiles.cpp    tile equality and cutting the tileset into the list of unique tiles
-//   MainAppend.cpp   the append job and the tileset rebuild
-//   MainSave.cpp     saving the tileset, PNGencode and writeChunk
-//   MainExport.cpp   the map export job
-//   MainConvert.cpp  the map conversion job
+//   MainTiles.cpp        tile equality, cutting a tileset into tiles, finding a tile in the list
+//   MainJobs.cpp         what the jobs share: the start, the rows of the image in work, the next
+//                        image, the sizes read at the click, and StopJob, where every job stops
+//   MainAppend.cpp       the append job and the tileset rebuild
+//   MainExport.cpp       the map export job
+//   MainConvert.cpp      the map conversion job
+//   MainSave.cpp         saving the tileset, PNGencode and writeChunk
+// Beside Main: TileGrid (the whole cells of a picture, the tileset layout), MapText (reading and
+// writing map text), TileIndex (finding a tile by its pixels), JobFiles (the names the jobs
+// take and write).
 class Main : public pav::Sprite {
 public:
     Main();
 
     using CompletionHandler = void (Main::*)(pav::Event*);
     using ErrorHandler = void (Main::*)(pav::ErrorEvent*);
+    using FrameStep = void (Main::*)(pav::Event*);
 
     pav::TextFieldPtr CreateTextField();
     void DrawInputFileSelection();
@@ -102,10 +108,13 @@ protected:
 
 private:
     pav::StagePtr OwnStage() const;
+    void ListenToLoad(pav::EventDispatcher& load, CompletionHandler onComplete, ErrorHandler onError);
 
-    // Helpers shared by the jobs.
+    // The working directory as the file list shows it: without one final "/".
+    static std::string WorkingFolder();
     std::string SelectedFilePath(const std::string& name) const;
-    void QueueSelectedImages();
+    pav::TextFieldPtr CreateLabel(const std::string& text);
+    pav::TextFieldPtr CreateNumberField(const std::string& text);
     pav::SpritePtr CreateButton(const std::string& label, void (Main::*onClick)(pav::Event*));
     void DrawButtonBackground(pav::Sprite& button);
     int32_t ReadTileSize() const;
@@ -113,10 +122,21 @@ private:
     // Reads both sizes for the job being started; false (and the job ended) when they are
     // unusable. A job keeps these values to its end.
     bool ReadJobSizes(bool withTileSetWidth);
+    // Queues the selected pictures and loads the first, unless a job is running.
+    void StartImageJob(bool withTileSetWidth, CompletionHandler onLoaded);
+    // Makes the loaded picture the image in work from its first row and registers the frame
+    // step, or stops the job when the list of unique tiles cannot be cut.
+    void BeginImageRows(pav::Event* loaded, FrameStep step);
+    // Moves on to the next row of the image in work and shows how far the image is done.
+    void FinishImageRow();
+    // Drops the finished image's name and loads the next; false when the queue is done.
+    bool LoadNextQueuedImage(CompletionHandler onLoaded);
+    void DisposeImageInWork();
     // Ends the job in work with "Error: " and the message: empties the queue, unregisters the
     // frame steps, releases the image in work and drops the tiles that no tileset holds.
     void StopJob(const std::string& message);
     void LoadNextMapFile();
+    void DropMapping();
     void ForgetConvertedMapsFromSelection();
     // Hands over the whole tiles of `source`, row by row, as the list of unique tiles holds
     // them: every fully transparent tile after the first is left out.

@@ -101,11 +101,16 @@ void Main::OnSelectFile(MouseEvent* event)
     OnResize(nullptr);
 }
 
+std::string Main::WorkingFolder()
+{
+    std::string folder = sys::currentDirectory();
+    if (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
 std::string Main::SelectedFilePath(const std::string& name) const
 {
     // Names selected in the working directory stay bare, so the texts show them as selected.
-    std::string workingDirectory = sys::currentDirectory();
-    if (!workingDirectory.empty() && workingDirectory.back() == '/')
-        workingDirectory.pop_back();
-    return m_currentFilePath == workingDirectory ? name : m_currentFilePath + "/" + name;
+    return m_currentFilePath == WorkingFolder() ? name : m_currentFilePath + "/" + name;
 }

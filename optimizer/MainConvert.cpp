@@ -23,14 +23,14 @@ void Main::OnConvertCSVFiles(Event*)
     m_convertedMaps.clear();
     std::string oldTileset;
     for (const auto& name : m_selectedFiles) {
-        if (oldTileset.empty() && hasExtension(name, { "png", "jpg", "bmp" }))
+        if (oldTileset.empty() && isPictureName(name))
             oldTileset = SelectedFilePath(name);
-        if (hasExtension(name, { "txt", "csv" }))
+        if (isMapFileName(name))
             m_loadingFiles.push_back(SelectedFilePath(name));
     }
     if (!m_loadingFiles.empty() && !oldTileset.empty()) {
         if (!ReadJobSizes(false)) {
-            m_processMapping = nullptr;
+            DropMapping();
             return;
         }
         m_progressLabel->setText("Processing old tileset, please wait...");
@@ -58,10 +58,7 @@ void Main::OnConvertCSVLoadImage(Event* event)
         LoadNextMapFile();
     } catch (const Error& error) {
         StopJob(error.message);
-        if (m_processMapping) {
-            m_processMapping->clear();
-            m_processMapping = nullptr;
-        }
+        DropMapping();
     }
 }
 
@@ -79,15 +76,13 @@ void Main::OnConvertCSVLoadText(Event* event)
                 if (v < 0 || size_t(v) >= m_processMapping->size() || (*m_processMapping)[size_t(v)] == "-1")
                     throw Error(
                         "Old CSV tile (" + shownCell(cell) + ") not found in optimized tileset (\"" + file + "\")");
-                output += (*m_processMapping)[size_t(v)] + ",";
+                appendMapCell(output, (*m_processMapping)[size_t(v)]);
             }
-            output += "\n";
+            endMapRow(output);
         }
-        if (output.size() > 2)
-            output.resize(output.size() - 2);
         // Nothing is written until every map has converted, so a map that fails leaves them all
         // as they were, and converting again after a fix cannot convert any map twice.
-        m_convertedMaps.push_back({ file, std::move(output) });
+        m_convertedMaps.push_back({ file, finishedMapText(std::move(output), ShortMapText::Kept) });
         if (m_loadingFiles.size() == 1)
             sys::replaceFiles(m_convertedMaps);
     } catch (const Error& error) {
@@ -106,10 +101,15 @@ void Main::OnConvertCSVLoadText(Event* event)
             ForgetConvertedMapsFromSelection();
         }
         m_convertedMaps.clear();
-        if (m_processMapping) {
-            m_processMapping->clear();
-            m_processMapping = nullptr;
-        }
+        DropMapping();
+    }
+}
+
+void Main::DropMapping()
+{
+    if (m_processMapping) {
+        m_processMapping->clear();
+        m_processMapping = nullptr;
     }
 }
 

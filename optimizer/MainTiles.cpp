@@ -1,5 +1,7 @@
 #include "optimizer/Main.h"
 
+#include "optimizer/TileGrid.h"
+
 using namespace pav;
 
 int32_t Main::CompareBitmapData(const BitmapData& a, const BitmapData& b)
@@ -40,28 +42,22 @@ void Main::LoadUniqueTilesIntoProcessTiles()
 
 void Main::CutTileset(const BitmapData& source, int32_t ts, const std::function<void(BitmapDataPtr)>& take)
 {
-    // A tileset without a whole tile gives nothing; the comparison tile is made only when
-    // there is a cell, so a tile size far beyond the tileset costs no giant bitmap.
-    if (ts < 1 || ts > source.height() || ts > source.width())
+    const TileGrid grid(source, ts);
+    // The comparison tile is made only when there is a cell, so a tile size far beyond the
+    // tileset costs no giant bitmap.
+    if (!grid.hasCells())
         return;
-    Rectangle cut { 0, 0, double(ts), double(ts) };
-    const Point origin { 0, 0 };
     const BitmapData transparentTile(ts, ts, true, 0);
     bool transparentKept = false;
-    for (int64_t y = 0; y + ts <= source.height(); y += ts) {
-        for (int64_t x = 0; x + ts <= source.width(); x += ts) {
-            cut.x = double(x);
-            cut.y = double(y);
-            auto tile = std::make_shared<BitmapData>(ts, ts, true, 0);
-            tile->copyPixels(source, cut, origin, nullptr, nullptr, false);
-            if (CompareBitmapData(*tile, transparentTile) == 0) {
-                if (transparentKept)
-                    continue;
-                transparentKept = true;
-            }
-            take(std::move(tile));
+    grid.forEachCell([&](const Rectangle& cut) {
+        auto tile = grid.cutCell(cut);
+        if (CompareBitmapData(*tile, transparentTile) == 0) {
+            if (transparentKept)
+                return;
+            transparentKept = true;
         }
-    }
+        take(std::move(tile));
+    });
 }
 
 std::optional<size_t> Main::FindUniqueTile(const BitmapData& tile, bool listEntryFirst)

@@ -43,3 +43,23 @@ std::vector<std::vector<std::string>> splitMapText(const std::string& text)
     }
     return rows;
 }
+
+void appendMapCell(std::string& text, const std::string& cell)
+{
+    text += cell;
+    text += ',';
+}
+
+void endMapRow(std::string& text)
+{
+    text += '\n';
+}
+
+std::string finishedMapText(std::string text, ShortMapText shortText)
+{
+    if (text.size() > 2)
+        text.resize(text.size() - 2);
+    else if (shortText == ShortMapText::Emptied)
+        text.clear();
+    return text;
+}
