@@ -2,6 +2,7 @@
 
 #include "platform/backend/Backend.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace pav {
@@ -21,12 +22,12 @@ public:
     void quit() override { m_running = false; }
 
     // How many pictures the window has been given so far, for telling an idle window from one
-    // that redraws.
-    uint64_t presents() const { return m_presents; }
+    // that redraws; may be read from another thread.
+    uint64_t presents() const { return m_presents.load(); }
 
 private:
     bool m_running = false;
-    uint64_t m_presents = 0;
+    std::atomic<uint64_t> m_presents{0};
 };
 
 } // namespace pav
