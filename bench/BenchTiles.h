@@ -5,6 +5,7 @@
 #include "fixtures/AppHarness.h"
 
 #include "platform/display/BitmapData.h"
+#include "platform/image/PngFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +23,7 @@ constexpr int benchTileSize = 16;
 
 enum class TileKind {
     Random,       // random opaque pixels: a comparison usually ends at the first pixel
-    Adversarial,  // all equal but for the last compared pixel: a comparison reads every pixel
+    Adversarial,  // all equal but for the last pixel: a comparison reads every pixel
 };
 
 inline const char* kindName(TileKind kind)
@@ -45,8 +46,8 @@ public:
     {
         std::vector<uint32_t> pixels = m_base;
         if (m_kind == TileKind::Adversarial) {
-            // The last compared pixel, (size - 2, size - 2), tells the tiles apart.
-            pixels[size_t(m_size - 2) * size_t(m_size) + size_t(m_size - 2)] = 0xFF000000u | (i & 0xFFFFFFu);
+            // The last pixel, at the bottom right, tells the tiles apart.
+            pixels.back() = 0xFF000000u | (i & 0xFFFFFFu);
         } else {
             std::mt19937 random(i * 2654435761u + 1);
             for (auto& pixel : pixels)
@@ -104,6 +105,9 @@ public:
     explicit BenchApp(int tileSize = benchTileSize);
 
     Main& main() { return app->main(); }
+    // Runs a tiny export job to its end, so that the program holds the sizes a job reads at its
+    // click: the frame steps timed after it then run as the steps of a real job.
+    void takeJobSizes();
 
     pav::test::TempDir dir;
     std::unique_ptr<pav::test::AppHarness> app;
@@ -162,12 +166,25 @@ private:
 
 inline BenchApp::BenchApp(int tileSize)
 {
+    // A picture of one tile, for takeJobSizes: the file list shows only what was there at start.
+    pav::image::writePngFile(BitmapData(tileSize, tileSize, true, 0xFF000000u), dir.file("sizes.png"));
     {
         // The start-up load's error trace: there is no tileset file here on purpose.
         SilencedStdout quiet;
         app = std::make_unique<pav::test::AppHarness>(dir.path());
     }
     main().m_tileSizeField->setText(std::to_string(tileSize));
+}
+
+inline void BenchApp::takeJobSizes()
+{
+    app->clickListEntry("sizes.png");
+    SilencedStdout quiet;
+    // Without a tileset the export stops at its first tile; the sizes stay the job's.
+    app->click(*main().m_saveCSVButton);
+    for (int frame = 0; frame < 10 && !main().m_loadingFiles.empty(); ++frame)
+        app->backend().runFrames(1);
+    app->clickListEntry("sizes.png");
 }
 
 } // namespace bench

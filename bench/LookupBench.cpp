@@ -64,6 +64,7 @@ void appendStep(benchmark::State& state, Search search, TileKind kind, int lengt
     auto list = std::make_shared<TileList>(maker.tiles(0, uint32_t(length)));
     // Cells the list lacks: every search runs to the end of the list, and each cell is added.
     const auto row = layOut(maker.tiles(uint32_t(length), rowCells), rowCells);
+    app.takeJobSizes();
     main.m_uniqueTilesArray = list;
     main.m_processTiles_bmp = row;
     auto step = [&] {
@@ -109,6 +110,7 @@ void exportStep(benchmark::State& state, Search search, TileKind kind, int lengt
     const TileMaker maker(kind);
     auto list = std::make_shared<TileList>(maker.tiles(0, uint32_t(length)));
     const auto row = rowOfListedTiles(*list);
+    app.takeJobSizes();
     main.m_uniqueTilesArray = list;
     main.m_processTiles_bmp = row;
     std::string csv;
@@ -136,7 +138,10 @@ void conversionMapping(benchmark::State& state, Search search, TileKind kind, in
     const TileMaker maker(kind);
     auto list = std::make_shared<TileList>(maker.tiles(0, uint32_t(length)));
     const auto oldTileset = rowOfListedTiles(*list);
-    main.m_uniqueTilesArray = list;
+    // The list is cut from the shown tileset once, outside the timing, and kept by every step,
+    // whose tile size is the same.
+    main.m_uniqueTilesBmp = std::make_shared<pav::Bitmap>(layOut(*list, rowCells));
+    app.takeJobSizes();
     auto info = pav::LoaderInfo::create(nullptr);
     info->content = std::make_shared<pav::Bitmap>(oldTileset);
     pav::Event loaded(pav::Event::COMPLETE);
