@@ -145,18 +145,6 @@ BENCHMARK(growingJobFrames)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// A line of /proc/self/status in kilobytes, such as VmRSS or VmHWM.
-double statusKilobytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stod(line.substr(key.size() + 1));
-    }
-    return -1;
-}
-
 struct MemoryReport {
     double baselineKb = -1;
     double peakKb = -1;
@@ -177,11 +165,11 @@ MemoryReport measureAppendInChild(int side)
         std::ofstream reset("/proc/self/clear_refs");
         reset << "5";
     }
-    report.baselineKb = statusKilobytes("VmRSS");
+    report.baselineKb = pav::test::statusKilobytes("VmRSS");
     app->click(*main.m_addUniqueTilesButton);
     for (int frame = 0; !main.m_loadingFiles.empty() && frame < 100000; ++frame)
         app->backend().runFrames(1);
-    report.peakKb = statusKilobytes("VmHWM");
+    report.peakKb = pav::test::statusKilobytes("VmHWM");
     report.tiles = main.m_uniqueTilesArray ? double(main.m_uniqueTilesArray->size()) : 0;
     report.done = main.m_progressLabel->text().rfind("Processing Done: ", 0) == 0;
     return report;

@@ -62,17 +62,6 @@ bool loadWithLibpngAlone(const std::string& path)
     return width == loadSide && height == loadSide;
 }
 
-double statusKilobytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stod(line.substr(key.size() + 1));
-    }
-    return -1;
-}
-
 void loadAgainstLibpng(benchmark::State& state)
 {
     pav::test::TempDir dir;
@@ -96,12 +85,12 @@ void loadAgainstLibpng(benchmark::State& state)
             std::ofstream reset("/proc/self/clear_refs");
             reset << "5";
         }
-        const double before = statusKilobytes("VmRSS");
+        const double before = pav::test::statusKilobytes("VmRSS");
         start = std::chrono::steady_clock::now();
         if (!loadAsTheLoaderDoes(path))
             state.SkipWithError("the loader could not read the file");
         bestLoader = std::min(bestLoader, millisecondsSince(start));
-        peakMb = std::max(peakMb, (statusKilobytes("VmHWM") - before) / 1024.0);
+        peakMb = std::max(peakMb, (pav::test::statusKilobytes("VmHWM") - before) / 1024.0);
     }
     state.counters["loader_ms"] = bestLoader;
     state.counters["libpng_ms"] = bestLibpng;

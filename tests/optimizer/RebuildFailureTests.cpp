@@ -2,7 +2,6 @@
 #include "fixtures/optimizer/PngReadBack.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,18 +19,6 @@
 
 namespace pav::test {
 namespace {
-
-// The process's address space in bytes, from /proc/self/status.
-size_t addressSpaceInUse()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmSize:"))
-            return size_t(std::stoull(line.substr(7))) * 1024;
-    }
-    return 0;
-}
 
 // In the child of a death test, where a failed assertion would not reach the parent.
 void require(bool holds, const std::string& what)
@@ -56,7 +43,7 @@ void appendUntilTheRebuildRunsOutOfMemory(MapSession& session)
 
     rlimit limit{};
     getrlimit(RLIMIT_AS, &limit);
-    const rlimit tight{addressSpaceInUse() + (2u << 20), limit.rlim_max};
+    const rlimit tight{size_t(statusKilobytes("VmSize") * 1024) + (2u << 20), limit.rlim_max};
     require(setrlimit(RLIMIT_AS, &tight) == 0, "the address space can be limited");
     session.runFrames(1);
     setrlimit(RLIMIT_AS, &limit);
