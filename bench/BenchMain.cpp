@@ -92,21 +92,27 @@ bool addFigure(Figure figure)
 
 Figure timeFigure(std::string label, std::string run, std::optional<double> limitMs, std::string target)
 {
-    return Figure{std::move(label), "ms", {run},
-                  [run](const Results& results) { return results.at(run).realMilliseconds; }, limitMs,
+    return Figure{std::move(label),
+                  "ms",
+                  {run},
+                  [run](const Results& results) { return results.at(run).realMilliseconds; },
+                  limitMs,
                   std::move(target)};
 }
 
 Figure counterFigure(std::string label, std::string unit, std::string run, std::string counter,
                      std::optional<double> limit, std::string target)
 {
-    return Figure{std::move(label), std::move(unit), {run},
+    return Figure{std::move(label),
+                  std::move(unit),
+                  {run},
                   [run, counter](const Results& results) {
                       const auto& counters = results.at(run).counters;
                       const auto found = counters.find(counter);
                       return found == counters.end() ? 0.0 : found->second;
                   },
-                  limit, std::move(target)};
+                  limit,
+                  std::move(target)};
 }
 
 } // namespace bench

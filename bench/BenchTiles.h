@@ -22,8 +22,8 @@ using TileList = std::vector<BitmapDataPtr>;
 constexpr int benchTileSize = 16;
 
 enum class TileKind {
-    Random,       // random opaque pixels: a comparison usually ends at the first pixel
-    Adversarial,  // all equal but for the last pixel: a comparison reads every pixel
+    Random, // random opaque pixels: a comparison usually ends at the first pixel
+    Adversarial, // all equal but for the last pixel: a comparison reads every pixel
 };
 
 inline const char* kindName(TileKind kind)
@@ -81,7 +81,8 @@ inline BitmapDataPtr drawnTile(uint32_t seed, int size = benchTileSize)
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const bool band = ((x + y + int(a % 7)) / 4) % 2 == 0;
-            pixels[size_t(y) * size_t(size) + size_t(x)] = (x + y) % 11 == 0 ? 0u : 0xFF000000u | ((band ? a : b) & 0xFFFFFFu);
+            pixels[size_t(y) * size_t(size) + size_t(x)]
+                = (x + y) % 11 == 0 ? 0u : 0xFF000000u | ((band ? a : b) & 0xFFFFFFu);
         }
     return std::make_shared<BitmapData>(size, size, true, std::move(pixels));
 }
@@ -117,7 +118,8 @@ public:
 inline int64_t linearSearch(Main& main, const TileList& list, const BitmapData& tile, bool listEntryFirst)
 {
     for (size_t i = 0; i < list.size(); ++i) {
-        const int32_t same = listEntryFirst ? main.CompareBitmapData(*list[i], tile) : main.CompareBitmapData(tile, *list[i]);
+        const int32_t same
+            = listEntryFirst ? main.CompareBitmapData(*list[i], tile) : main.CompareBitmapData(tile, *list[i]);
         if (same == 0)
             return int64_t(i);
     }

@@ -93,8 +93,8 @@ void drawWindow(benchmark::State& state)
 BENCHMARK(drawWindow)->Name("browser/draw-window/20000")->Unit(benchmark::kMillisecond);
 
 const bool registered = [] {
-    addFigure(timeFigure("file list of 20,000 files: entering the folder", "browser/enter-folder/20000", 100.0,
-                         "< 100 ms"));
+    addFigure(
+        timeFigure("file list of 20,000 files: entering the folder", "browser/enter-folder/20000", 100.0, "< 100 ms"));
     addFigure(timeFigure("file list of 20,000 files: layout", "browser/layout/20000", 33.3, "< 33 ms (one frame)"));
     addFigure(timeFigure("file list of 20,000 files: a click on line 12,345", "browser/click-line-12345/20000", 33.3,
                          "< 33 ms (one frame)"));

@@ -11,7 +11,7 @@
 namespace bench {
 
 struct RunResult {
-    double realMilliseconds = 0;  // per iteration
+    double realMilliseconds = 0; // per iteration
     std::map<std::string, double> counters;
 };
 
@@ -19,8 +19,8 @@ using Results = std::map<std::string, RunResult>;
 
 struct Figure {
     std::string label;
-    std::string unit;  // printed after the value
-    std::vector<std::string> runs;  // the runs it reads; a figure whose runs did not all run is left out
+    std::string unit; // printed after the value
+    std::vector<std::string> runs; // the runs it reads; a figure whose runs did not all run is left out
     std::function<double(const Results&)> value;
     // The value meets its target when it is at most this; none for a reference figure.
     std::optional<double> limit;

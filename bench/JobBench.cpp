@@ -206,7 +206,8 @@ void appendPeakMemory(benchmark::State& state)
         if (got != ssize_t(sizeof report) || !report.done)
             state.SkipWithError("the append job in the child did not finish");
     }
-    const double rawMb = (double(side) * side * 4 + report.tiles * benchTileSize * benchTileSize * 4) / (1024.0 * 1024.0);
+    const double rawMb
+        = (double(side) * side * 4 + report.tiles * benchTileSize * benchTileSize * 4) / (1024.0 * 1024.0);
     const double peakMb = (report.peakKb - report.baselineKb) / 1024.0;
     state.counters["peak_MiB"] = peakMb;
     state.counters["raw_MiB"] = rawMb;
@@ -217,8 +218,10 @@ BENCHMARK(appendPeakMemory)->Name("job/append-peak-memory/8192x8192")->Iteration
 
 const bool registered = [] {
     const std::string frames = "job/append-frames/4096x4096/iterations:1";
-    addFigure(counterFigure("append job on 4096 x 4096, median frame", "ms", frames, "median_ms", 33.3, "< 33 ms (30 fps)"));
-    addFigure(counterFigure("append job on 4096 x 4096, worst frame", "ms", frames, "worst_ms", 33.3, "< 33 ms (30 fps)"));
+    addFigure(
+        counterFigure("append job on 4096 x 4096, median frame", "ms", frames, "median_ms", 33.3, "< 33 ms (30 fps)"));
+    addFigure(
+        counterFigure("append job on 4096 x 4096, worst frame", "ms", frames, "worst_ms", 33.3, "< 33 ms (30 fps)"));
     addFigure(counterFigure("append job on 4096 x 4096, the click (load + cut)", "ms", frames, "click_ms", std::nullopt,
                             "reference"));
     for (const char* size : {"4096/4096", "15360/2304"}) {
@@ -226,8 +229,8 @@ const bool registered = [] {
         const std::string name = std::string(size) == "4096/4096" ? "4096 x 4096" : "15360 x 2304";
         const std::string label = "growing job on " + name + ", 65,536 new tiles, ";
         const bool square = name == "4096 x 4096";
-        addFigure(counterFigure(label + "median frame", "ms", run, "median_ms", square ? std::optional<double>(2.0) : std::nullopt,
-                                square ? "<= 2 ms" : "reference"));
+        addFigure(counterFigure(label + "median frame", "ms", run, "median_ms",
+                                square ? std::optional<double>(2.0) : std::nullopt, square ? "<= 2 ms" : "reference"));
         addFigure(counterFigure(label + "99th percentile frame", "ms", run, "p99_ms", 33.3, "< 33 ms (30 fps)"));
         addFigure(counterFigure(label + "worst frame", "ms", run, "worst_ms", 33.3, "< 33 ms (30 fps)"));
         addFigure(counterFigure(label + "rebuild (last) frame", "ms", run, "last_frame_ms", 33.3, "< 33 ms (30 fps)"));
@@ -236,7 +239,8 @@ const bool registered = [] {
     const std::string memory = "job/append-peak-memory/8192x8192/iterations:1";
     addFigure(counterFigure("append 8192 x 8192, peak memory above idle", "MiB", memory, "peak_MiB", std::nullopt,
                             "reference"));
-    addFigure(counterFigure("append 8192 x 8192, raw image + list", "MiB", memory, "raw_MiB", std::nullopt, "reference"));
+    addFigure(
+        counterFigure("append 8192 x 8192, raw image + list", "MiB", memory, "raw_MiB", std::nullopt, "reference"));
     addFigure(counterFigure("append 8192 x 8192, peak / (raw image + list)", "x", memory, "ratio", 2.0, "<= 2"));
     return true;
 }();

@@ -102,12 +102,15 @@ BENCHMARK(loadAgainstLibpng)->Name("load/png-file-vs-libpng/8192x8192")->Iterati
 
 const bool registered = [] {
     const std::string run = "load/png-file-vs-libpng/8192x8192/iterations:3";
-    addFigure(counterFigure("loading an 8192 x 8192 PNG file (best of 3)", "ms", run, "loader_ms", std::nullopt, "reference"));
+    addFigure(counterFigure("loading an 8192 x 8192 PNG file (best of 3)", "ms", run, "loader_ms", std::nullopt,
+                            "reference"));
     addFigure(counterFigure("libpng alone, streaming the same file (best of 3)", "ms", run, "libpng_ms", std::nullopt,
                             "reference"));
     addFigure(counterFigure("loading / libpng alone", "x", run, "ratio", 1.10, "<= 1.10"));
-    addFigure(counterFigure("loading 8192 x 8192, peak memory above idle", "MiB", run, "peak_MiB", std::nullopt, "reference"));
-    addFigure(counterFigure("loading 8192 x 8192, the picture itself", "MiB", run, "picture_MiB", std::nullopt, "reference"));
+    addFigure(counterFigure("loading 8192 x 8192, peak memory above idle", "MiB", run, "peak_MiB", std::nullopt,
+                            "reference"));
+    addFigure(
+        counterFigure("loading 8192 x 8192, the picture itself", "MiB", run, "picture_MiB", std::nullopt, "reference"));
     return true;
 }();
 

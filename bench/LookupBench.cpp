@@ -75,7 +75,7 @@ void appendStep(benchmark::State& state, Search search, TileKind kind, int lengt
             linearAppendRow(main, *list, *row, benchTileSize);
         }
     };
-    step();  // the index is built once, as the cut does before the first step
+    step(); // the index is built once, as the cut does before the first step
     list->resize(size_t(length));
     for (auto _ : state) {
         step();
@@ -181,8 +181,8 @@ void conversionMapping(benchmark::State& state, Search search, TileKind kind, in
 bool registerAll()
 {
     using Step = void (*)(benchmark::State&, Search, TileKind, int);
-    const std::vector<std::pair<std::string, Step>> steps = {
-        {"append_step", appendStep}, {"export_step", exportStep}, {"conversion_mapping", conversionMapping}};
+    const std::vector<std::pair<std::string, Step>> steps
+        = {{"append_step", appendStep}, {"export_step", exportStep}, {"conversion_mapping", conversionMapping}};
     const std::map<std::string, std::string> labels = {
         {"append_step", "append step"}, {"export_step", "export step"}, {"conversion_mapping", "conversion mapping"}};
     for (const auto& [name, step] : steps) {
@@ -190,11 +190,13 @@ bool registerAll()
             for (const TileKind kind : {TileKind::Random, TileKind::Adversarial}) {
                 for (const Search search : {Search::Index, Search::Linear}) {
                     const std::string run = runName(name, search, kind, length);
-                    benchmark::RegisterBenchmark(run.c_str(), [step = step, search, kind, length](benchmark::State& state) {
-                        step(state, search, kind, length);
-                    })->Unit(benchmark::kMillisecond);
-                    const std::string label = labels.at(name) + ", " + std::to_string(length / 1000) + "k tiles, " +
-                                              kindName(kind) + ", " + searchName(search);
+                    benchmark::RegisterBenchmark(run.c_str(),
+                                                 [step = step, search, kind, length](benchmark::State& state) {
+                                                     step(state, search, kind, length);
+                                                 })
+                        ->Unit(benchmark::kMillisecond);
+                    const std::string label = labels.at(name) + ", " + std::to_string(length / 1000) + "k tiles, "
+                        + kindName(kind) + ", " + searchName(search);
                     // The frame budget holds for the program's own step; the plain search is the reference.
                     if (search == Search::Index)
                         addFigure(timeFigure(label, run, 2.0, "< 2 ms"));

@@ -7,8 +7,8 @@
 #include "platform/display/Bitmap.h"
 #include "platform/image/PictureDecoder.h"
 
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <zlib.h>
 
@@ -84,7 +84,10 @@ void pngEncodeAgainstZlib(benchmark::State& state)
     state.counters["png_bytes"] = double(encodedBytes);
     state.counters["zlib_bytes"] = double(zlibBytes);
 }
-BENCHMARK(pngEncodeAgainstZlib)->Name("png/PNGencode-vs-compress2/4096x4096")->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(pngEncodeAgainstZlib)
+    ->Name("png/PNGencode-vs-compress2/4096x4096")
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void pngDecode(benchmark::State& state)
 {

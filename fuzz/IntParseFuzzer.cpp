@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::optional<int32_t> parsed = pav::parseInt(text);
     const bool hex = size >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const std::optional<int32_t> expected = hex ? std::optional<int32_t>(hexReference(text.substr(2)))
-                                                : decimalReference(text);
+    const std::optional<int32_t> expected
+        = hex ? std::optional<int32_t>(hexReference(text.substr(2))) : decimalReference(text);
     if (parsed != expected)
         std::abort();
     if (pav::parseIntOrZero(text) != parsed.value_or(0))

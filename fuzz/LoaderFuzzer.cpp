@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool watching = false;
     if (!watching) {
         watching = true;
-        loader->contentLoaderInfo()->addEventListener(pav::Event::COMPLETE,
-            pav::Listener::function([](pav::Event*) { ++outcome.completes; }));
-        loader->contentLoaderInfo()->addEventListener(pav::IOErrorEvent::IO_ERROR,
-            pav::Listener::function([](pav::Event* event) {
+        loader->contentLoaderInfo()->addEventListener(
+            pav::Event::COMPLETE, pav::Listener::function([](pav::Event*) { ++outcome.completes; }));
+        loader->contentLoaderInfo()->addEventListener(
+            pav::IOErrorEvent::IO_ERROR, pav::Listener::function([](pav::Event* event) {
                 ++outcome.errors;
                 outcome.errorText = static_cast<pav::IOErrorEvent*>(event)->text;
             }));

@@ -39,7 +39,8 @@ void checkPngRoundTrip(const uint8_t* data, size_t size)
     const auto png = Main::PNGencode(bitmap);
     if (png->position != png->length())
         std::abort();
-    const auto picture = pav::image::decodePicture(std::vector<unsigned char>(png->bytes().begin(), png->bytes().end()));
+    const auto picture
+        = pav::image::decodePicture(std::vector<unsigned char>(png->bytes().begin(), png->bytes().end()));
     if (!picture || picture->width != bitmap.width() || picture->height != bitmap.height())
         std::abort();
     for (int y = 0; y < bitmap.height(); ++y) {

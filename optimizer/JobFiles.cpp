@@ -24,12 +24,12 @@ bool hasExtension(const std::string& name, std::initializer_list<const char*> ex
 
 bool isPictureName(const std::string& name)
 {
-    return hasExtension(name, { "png", "jpg", "bmp" });
+    return hasExtension(name, {"png", "jpg", "bmp"});
 }
 
 bool isMapFileName(const std::string& name)
 {
-    return hasExtension(name, { "txt", "csv" });
+    return hasExtension(name, {"txt", "csv"});
 }
 
 std::string mapFileName(const std::string& imageName)

@@ -10,7 +10,9 @@ using namespace pav;
 std::shared_ptr<std::vector<uint32_t>> Main::crcTable;
 bool Main::crcTableComputed = false;
 
-Main::Main() : Main(nullptr) {}
+Main::Main() : Main(nullptr)
+{
+}
 
 Main::Main(StageAccessor stageAccessor) : m_stageAccessor(stageAccessor)
 {
@@ -37,8 +39,9 @@ void Main::OnInit(Event*)
     addChild(m_inputFilesSelection);
 
     m_font = Assets::getFont("assets/DroidSans.ttf");
-    m_defaultTextFormat = TextFormat(m_font ? std::optional<std::string>(m_font->fontName) : std::nullopt, 12, 0xFF000000u,
-                                     false, false, false, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0);
+    m_defaultTextFormat
+        = TextFormat(m_font ? std::optional<std::string>(m_font->fontName) : std::nullopt, 12, 0xFF000000u, false,
+                     false, false, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0);
 
     m_inputFiles = CreateTextField();
     m_inputFiles->addEventListener(MouseEvent::CLICK, Listener(this, &Main::OnSelectFile));
@@ -128,7 +131,9 @@ TextFieldPtr Main::CreateTextField()
     return field;
 }
 
-void Main::OnTilesClick(MouseEvent*) {}
+void Main::OnTilesClick(MouseEvent*)
+{
+}
 
 void Main::ListenToLoad(EventDispatcher& load, CompletionHandler onComplete, ErrorHandler onError)
 {

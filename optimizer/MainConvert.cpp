@@ -74,15 +74,15 @@ void Main::OnConvertCSVLoadText(Event* event)
             for (const auto& cell : line) {
                 const int32_t v = parseIntOrZero(cell);
                 if (v < 0 || size_t(v) >= m_processMapping->size() || (*m_processMapping)[size_t(v)] == "-1")
-                    throw Error(
-                        "Old CSV tile (" + shownCell(cell) + ") not found in optimized tileset (\"" + file + "\")");
+                    throw Error("Old CSV tile (" + shownCell(cell) + ") not found in optimized tileset (\"" + file
+                                + "\")");
                 appendMapCell(output, (*m_processMapping)[size_t(v)]);
             }
             endMapRow(output);
         }
         // Nothing is written until every map has converted, so a map that fails leaves them all
         // as they were, and converting again after a fix cannot convert any map twice.
-        m_convertedMaps.push_back({ file, finishedMapText(std::move(output), ShortMapText::Kept) });
+        m_convertedMaps.push_back({file, finishedMapText(std::move(output), ShortMapText::Kept)});
         if (m_loadingFiles.size() == 1)
             sys::replaceFiles(m_convertedMaps);
     } catch (const Error& error) {
@@ -96,8 +96,8 @@ void Main::OnConvertCSVLoadText(Event* event)
         LoadNextMapFile();
     } else {
         if (!failed) {
-            m_progressLabel->setText("Done converting CSV files: " + numberToText(int64_t(m_convertedMaps.size())) +
-                                     " converted");
+            m_progressLabel->setText("Done converting CSV files: " + numberToText(int64_t(m_convertedMaps.size()))
+                                     + " converted");
             ForgetConvertedMapsFromSelection();
         }
         m_convertedMaps.clear();
@@ -136,11 +136,7 @@ void Main::LoadNextMapFile()
     }
     struct Running {
         bool& flag;
-        explicit Running(bool& flag)
-            : flag(flag)
-        {
-            flag = true;
-        }
+        explicit Running(bool& flag) : flag(flag) { flag = true; }
         ~Running() { flag = false; }
     } running(m_loadingMapFiles);
     do {

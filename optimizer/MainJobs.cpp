@@ -42,8 +42,8 @@ void Main::FinishImageRow()
     m_processTiles_y += m_jobTileSize;
     const int64_t height = m_processTiles_bmp->height();
     const int percent = int(std::floor(double(m_processTiles_y) / double(height + int64_t(m_jobTileSize)) * 100.0));
-    m_progressLabel->setText(
-        "Processing " + numberToText(int64_t(m_loadingFiles.size())) + " " + numberToText(int64_t(percent)) + "%");
+    m_progressLabel->setText("Processing " + numberToText(int64_t(m_loadingFiles.size())) + " "
+                             + numberToText(int64_t(percent)) + "%");
 }
 
 bool Main::LoadNextQueuedImage(CompletionHandler onLoaded)
@@ -68,7 +68,7 @@ void Main::StopJob(const std::string& message)
     m_progressLabel->setText("Error: " + message);
     MAIN_TRACE("Error: " + message);
     m_loadingFiles.clear();
-    for (FrameStep step : { &Main::OnProcessTiles, &Main::OnProcessCSVCreation }) {
+    for (FrameStep step : {&Main::OnProcessTiles, &Main::OnProcessCSVCreation}) {
         try {
             OwnStage()->removeEventListener(Event::ENTER_FRAME, Listener(this, step));
         } catch (const Error&) {

@@ -6,7 +6,7 @@ using namespace pav;
 
 void TileGrid::copyCell(const Rectangle& cut, BitmapData& tile) const
 {
-    tile.copyPixels(m_picture, cut, Point { 0, 0 }, nullptr, nullptr, false);
+    tile.copyPixels(m_picture, cut, Point{0, 0}, nullptr, nullptr, false);
 }
 
 BitmapDataPtr TileGrid::cutCell(const Rectangle& cut) const
@@ -29,8 +29,8 @@ BitmapDataPtr layOutTileset(const std::vector<BitmapDataPtr>& tiles, int32_t til
     auto tileset = std::make_shared<BitmapData>(int(width), int(rows * ts), true, 0);
     for (int64_t i = 0; i < n; ++i) {
         const BitmapData& tile = *tiles[size_t(i)];
-        tileset->copyPixels(
-            tile, tile.rect(), Point { double(i % cols * ts), double(i / cols * ts) }, nullptr, nullptr, false);
+        tileset->copyPixels(tile, tile.rect(), Point{double(i % cols * ts), double(i / cols * ts)}, nullptr, nullptr,
+                            false);
     }
     return tileset;
 }

@@ -13,10 +13,10 @@
 class TileGrid {
 public:
     TileGrid(const pav::BitmapData& picture, int32_t tileSize)
-        : m_picture(picture)
-        , m_tileSize(tileSize)
-        , m_width(picture.width())
-        , m_height(picture.height())
+        : m_picture(picture),
+          m_tileSize(tileSize),
+          m_width(picture.width()),
+          m_height(picture.height())
     {
     }
 
@@ -25,10 +25,9 @@ public:
     bool rowHasCells() const { return m_tileSize <= m_width; }
 
     // Calls visit(cut) for each cell of the row at y, left to right; cut lies over the cell.
-    template <typename Visit>
-    void forEachCellOfRow(int64_t y, Visit&& visit) const
+    template <typename Visit> void forEachCellOfRow(int64_t y, Visit&& visit) const
     {
-        pav::Rectangle cut { 0, double(y), double(m_tileSize), double(m_tileSize) };
+        pav::Rectangle cut{0, double(y), double(m_tileSize), double(m_tileSize)};
         for (int64_t x = 0; x + m_tileSize <= m_width; x += m_tileSize) {
             cut.x = double(x);
             visit(static_cast<const pav::Rectangle&>(cut));
@@ -36,8 +35,7 @@ public:
     }
 
     // Calls visit(cut) for every cell, row by row from the top left.
-    template <typename Visit>
-    void forEachCell(Visit&& visit) const
+    template <typename Visit> void forEachCell(Visit&& visit) const
     {
         if (!hasCells())
             return;

@@ -9,9 +9,9 @@
 #include <vector>
 
 // Finds a tile in the list of unique tiles without walking the list: a hash of what tile
-// equality looks at (the size and every pixel, a pixel of alpha 0 counting as 0) leads to the few list positions that may hold an
-// equal tile. The caller confirms each candidate with the real comparison, lowest position
-// first, so a hash collision can never change the answer.
+// equality looks at (the size and every pixel, a pixel of alpha 0 counting as 0) leads to the few list positions that
+// may hold an equal tile. The caller confirms each candidate with the real comparison, lowest position first, so a hash
+// collision can never change the answer.
 class TileIndex {
 public:
     static uint64_t hashOf(const pav::BitmapData& tile);
@@ -31,8 +31,7 @@ public:
     void follow(const std::vector<pav::BitmapDataPtr>& list);
 
     // The lowest position p whose tile may equal `tile` and for which confirm(p) holds.
-    template <typename Confirm>
-    std::optional<size_t> find(const pav::BitmapData& tile, Confirm&& confirm) const
+    template <typename Confirm> std::optional<size_t> find(const pav::BitmapData& tile, Confirm&& confirm) const
     {
         const uint64_t hash = hashOf(tile);
         for (size_t position = m_buckets[bucketOf(hash)].first; position != none; position = m_next[position]) {
@@ -49,8 +48,7 @@ private:
         size_t first = none;
         size_t last = none;
     };
-    template <typename T>
-    using Table = std::vector<T, pav::LargeAllocator<T>>;
+    template <typename T> using Table = std::vector<T, pav::LargeAllocator<T>>;
 
     size_t bucketOf(uint64_t hash) const;
     void append(Bucket& bucket, size_t position);

@@ -120,8 +120,8 @@ Dynamic ApplicationMain::getAsset(const std::string& id)
 
 const std::vector<std::string>& ApplicationMain::staticNames()
 {
-    static const std::vector<std::string> names = {"barA",      "barB", "container",  "forceHeight",
-                                                   "forceWidth", "main", "applyScale", "getAsset"};
+    static const std::vector<std::string> names
+        = {"barA", "barB", "container", "forceHeight", "forceWidth", "main", "applyScale", "getAsset"};
     return names;
 }
 

@@ -9,7 +9,9 @@ pav::StagePtr applicationStage()
 }
 } // namespace
 
-DocumentClass::DocumentClass() : Main(&applicationStage) {}
+DocumentClass::DocumentClass() : Main(&applicationStage)
+{
+}
 
 pav::StagePtr DocumentClass::get_stage() const
 {

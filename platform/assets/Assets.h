@@ -22,7 +22,7 @@ std::string assetTypeName(AssetType type);
 // Sound data from the asset library; the program only hands it on, nothing here plays it.
 class Sound : public Object {
 public:
-    explicit Sound(ByteArrayPtr bytes) : bytes(std::move(bytes)) {}
+    explicit Sound(ByteArrayPtr bytes) : bytes(std::move(bytes)) { }
 
     ByteArrayPtr bytes;
 };

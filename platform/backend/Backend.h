@@ -17,7 +17,8 @@ public:
     // Makes the window and its stage, calls windowReady with the stage, then runs the event
     // loop; returns when the loop has ended. Raises Error when no window can be made.
     virtual void run(const WindowSettings& settings, const PackageInfo& package,
-                     const std::function<void(const StagePtr&)>& windowReady) = 0;
+                     const std::function<void(const StagePtr&)>& windowReady)
+        = 0;
     // Asks the event loop to end.
     virtual void quit() = 0;
 };

@@ -97,7 +97,8 @@ std::shared_ptr<InteractiveObject> hitTest(const Stage& stage, Point stagePoint)
 }
 
 StageInput::StageInput(StagePtr stage, ErrorReporter reportError)
-    : m_stage(std::move(stage)), m_reportError(std::move(reportError))
+    : m_stage(std::move(stage)),
+      m_reportError(std::move(reportError))
 {
 }
 

@@ -15,8 +15,7 @@ struct DeflateStream::State {
     bool finished = false;
 };
 
-DeflateStream::DeflateStream(int level, Sink sink)
-    : m_state(std::make_unique<State>())
+DeflateStream::DeflateStream(int level, Sink sink) : m_state(std::make_unique<State>())
 {
     m_state->sink = std::move(sink);
     if (deflateInit(&m_state->stream, level) != Z_OK)

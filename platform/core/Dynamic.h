@@ -21,16 +21,15 @@ class Dynamic {
 public:
     using Value = std::variant<std::nullptr_t, bool, int32_t, double, std::string, ObjectPtr, DynamicFunction>;
 
-    Dynamic() : m_value(nullptr) {}
-    Dynamic(std::nullptr_t) : m_value(nullptr) {}
-    Dynamic(bool value) : m_value(value) {}
-    Dynamic(int32_t value) : m_value(value) {}
-    Dynamic(double value) : m_value(value) {}
-    Dynamic(const char* value) : m_value(std::string(value)) {}
-    Dynamic(std::string value) : m_value(std::move(value)) {}
-    Dynamic(DynamicFunction value) : m_value(std::move(value)) {}
-    template <typename T, typename = std::enable_if_t<std::is_base_of_v<Object, T>>>
-    Dynamic(std::shared_ptr<T> value)
+    Dynamic() : m_value(nullptr) { }
+    Dynamic(std::nullptr_t) : m_value(nullptr) { }
+    Dynamic(bool value) : m_value(value) { }
+    Dynamic(int32_t value) : m_value(value) { }
+    Dynamic(double value) : m_value(value) { }
+    Dynamic(const char* value) : m_value(std::string(value)) { }
+    Dynamic(std::string value) : m_value(std::move(value)) { }
+    Dynamic(DynamicFunction value) : m_value(std::move(value)) { }
+    template <typename T, typename = std::enable_if_t<std::is_base_of_v<Object, T>>> Dynamic(std::shared_ptr<T> value)
     {
         if (value)
             m_value = ObjectPtr(std::move(value));
@@ -50,8 +49,7 @@ public:
     // False for null, false, 0, NaN and the empty text; true otherwise.
     bool toBool() const;
     // The object if it is a T, otherwise null.
-    template <typename T>
-    std::shared_ptr<T> toObject() const
+    template <typename T> std::shared_ptr<T> toObject() const
     {
         if (auto object = std::get_if<ObjectPtr>(&m_value))
             return std::dynamic_pointer_cast<T>(*object);
@@ -65,8 +63,7 @@ private:
 };
 
 // A text-keyed map held by reference, as published maps are.
-template <typename T>
-class StringMap : public Object {
+template <typename T> class StringMap : public Object {
 public:
     std::map<std::string, T> entries;
 

@@ -8,7 +8,7 @@ namespace pav {
 // The framework's error: an exception that carries a message text.
 class Error : public std::exception {
 public:
-    explicit Error(std::string message = {}) : message(std::move(message)) {}
+    explicit Error(std::string message = {}) : message(std::move(message)) { }
     const char* what() const noexcept override { return message.c_str(); }
 
     std::string message;

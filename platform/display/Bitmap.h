@@ -8,7 +8,7 @@ namespace pav {
 // Shows a BitmapData; scaled pictures use the nearest pixel.
 class Bitmap : public DisplayObject {
 public:
-    explicit Bitmap(BitmapDataPtr bitmapData = nullptr) : m_bitmapData(std::move(bitmapData)) {}
+    explicit Bitmap(BitmapDataPtr bitmapData = nullptr) : m_bitmapData(std::move(bitmapData)) { }
 
     const BitmapDataPtr& bitmapData() const { return m_bitmapData; }
     void setBitmapData(BitmapDataPtr bitmapData);

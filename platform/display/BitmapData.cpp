@@ -49,7 +49,9 @@ uint32_t blendOver(uint32_t source, uint32_t dest)
 } // namespace
 
 BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor)
-    : m_width(width), m_height(height), m_transparent(transparent)
+    : m_width(width),
+      m_height(height),
+      m_transparent(transparent)
 {
     checkSize(width, height);
     try {
@@ -65,7 +67,10 @@ BitmapData::BitmapData(int width, int height, bool transparent, const std::vecto
 }
 
 BitmapData::BitmapData(int width, int height, bool transparent, PixelVector pixels)
-    : m_width(width), m_height(height), m_transparent(transparent), m_pixels(std::move(pixels))
+    : m_width(width),
+      m_height(height),
+      m_transparent(transparent),
+      m_pixels(std::move(pixels))
 {
     checkSize(width, height);
     if (m_pixels.size() != size_t(width) * size_t(height))
@@ -150,13 +155,29 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     double w = whole(sourceRect.width), h = whole(sourceRect.height);
     double dx = whole(destPoint.x), dy = whole(destPoint.y);
     // Clip to the source.
-    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+    if (sx < 0) {
+        dx -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        dy -= sy;
+        h += sy;
+        sy = 0;
+    }
     w = std::min(w, double(source.m_width) - sx);
     h = std::min(h, double(source.m_height) - sy);
     // Clip to the destination.
-    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+    if (dx < 0) {
+        sx -= dx;
+        w += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        h += dy;
+        dy = 0;
+    }
     w = std::min(w, double(m_width) - dx);
     h = std::min(h, double(m_height) - dy);
     if (!(w > 0 && h > 0))

@@ -47,8 +47,14 @@ Rectangle DisplayObject::boundsInParent() const
     return {std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top)};
 }
 
-double DisplayObject::width() const { return boundsInParent().width; }
-double DisplayObject::height() const { return boundsInParent().height; }
+double DisplayObject::width() const
+{
+    return boundsInParent().width;
+}
+double DisplayObject::height() const
+{
+    return boundsInParent().height;
+}
 
 std::shared_ptr<Stage> DisplayObject::get_stage() const
 {

@@ -10,7 +10,8 @@ namespace pav {
 namespace {
 Rectangle normalized(const Rectangle& rect)
 {
-    return {std::min(rect.x, rect.right()), std::min(rect.y, rect.bottom()), std::abs(rect.width), std::abs(rect.height)};
+    return {std::min(rect.x, rect.right()), std::min(rect.y, rect.bottom()), std::abs(rect.width),
+            std::abs(rect.height)};
 }
 } // namespace
 
@@ -22,7 +23,8 @@ void Graphics::clear()
     invalidateDisplay();
 }
 
-void Graphics::lineStyle(double thickness, uint32_t color, double alpha, bool, const char*, const char*, const char*, double)
+void Graphics::lineStyle(double thickness, uint32_t color, double alpha, bool, const char*, const char*, const char*,
+                         double)
 {
     if (std::isnan(thickness))
         m_stroke.reset();

@@ -6,7 +6,13 @@ namespace {
 uint64_t g_revision = 1;
 }
 
-uint64_t displayRevision() { return g_revision; }
-void invalidateDisplay() { ++g_revision; }
+uint64_t displayRevision()
+{
+    return g_revision;
+}
+void invalidateDisplay()
+{
+    ++g_revision;
+}
 
 } // namespace pav

@@ -17,15 +17,11 @@ void* allocateLarge(size_t bytes);
 void releaseLarge(void* block, size_t bytes);
 
 // The allocator of vectors that may grow large: pixel buffers, and the tile index's tables.
-template <typename T>
-struct LargeAllocator {
+template <typename T> struct LargeAllocator {
     using value_type = T;
 
     LargeAllocator() = default;
-    template <typename U>
-    LargeAllocator(const LargeAllocator<U>&) noexcept
-    {
-    }
+    template <typename U> LargeAllocator(const LargeAllocator<U>&) noexcept { }
 
     T* allocate(size_t count)
     {
@@ -37,22 +33,13 @@ struct LargeAllocator {
 
     // resize() without a value leaves new elements uninitialised: a decoder that writes every
     // pixel need not pay for a pass of zeros over a picture-sized buffer first.
-    template <typename U>
-    void construct(U* at) noexcept
-    {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <typename U, typename... Arguments>
-    void construct(U* at, Arguments&&... arguments)
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Arguments> void construct(U* at, Arguments&&... arguments)
     {
         ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
     }
 
-    template <typename U>
-    bool operator==(const LargeAllocator<U>&) const noexcept
-    {
-        return true;
-    }
+    template <typename U> bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
 };
 
 using PixelVector = std::vector<uint32_t, LargeAllocator<uint32_t>>;

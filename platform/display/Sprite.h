@@ -25,7 +25,7 @@ private:
     bool m_useHandCursor = true;
 };
 
-class MovieClip : public Sprite {};
+class MovieClip : public Sprite { };
 
 using SpritePtr = std::shared_ptr<Sprite>;
 

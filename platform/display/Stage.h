@@ -16,7 +16,7 @@ enum class StageScaleMode { EXACT_FIT, NO_BORDER, NO_SCALE, SHOW_ALL };
 // The root of the display list: the window's drawing area, in window pixels.
 class Stage : public DisplayObjectContainer {
 public:
-    Stage(int width, int height) : m_stageWidth(width), m_stageHeight(height) {}
+    Stage(int width, int height) : m_stageWidth(width), m_stageHeight(height) { }
 
     int stageWidth() const { return m_stageWidth; }
     int stageHeight() const { return m_stageHeight; }

@@ -14,7 +14,7 @@ public:
     static constexpr const char* RESIZE = "resize";
     static constexpr const char* ENTER_FRAME = "enterFrame";
 
-    explicit Event(std::string type, bool bubbles = false) : type(std::move(type)), bubbles(bubbles) {}
+    explicit Event(std::string type, bool bubbles = false) : type(std::move(type)), bubbles(bubbles) { }
     virtual ~Event() = default;
 
     // Ends the dispatch after the listeners of the current object.
@@ -37,7 +37,11 @@ public:
     static constexpr const char* MOUSE_UP = "mouseUp";
 
     MouseEvent(std::string type, double stageX, double stageY)
-        : Event(std::move(type), true), stageX(stageX), stageY(stageY) {}
+        : Event(std::move(type), true),
+          stageX(stageX),
+          stageY(stageY)
+    {
+    }
 
     // The position relative to the target's own top-left corner, and on the stage.
     double localX = 0;
@@ -50,7 +54,9 @@ class ErrorEvent : public Event {
 public:
     static constexpr const char* ERROR = "error";
 
-    explicit ErrorEvent(std::string type = ERROR, std::string text = {}) : Event(std::move(type)), text(std::move(text)) {}
+    explicit ErrorEvent(std::string type = ERROR, std::string text = {}) : Event(std::move(type)), text(std::move(text))
+    {
+    }
 
     std::string text;
 };
@@ -59,14 +65,14 @@ class IOErrorEvent : public ErrorEvent {
 public:
     static constexpr const char* IO_ERROR = "ioError";
 
-    explicit IOErrorEvent(std::string text = {}) : ErrorEvent(IO_ERROR, std::move(text)) {}
+    explicit IOErrorEvent(std::string text = {}) : ErrorEvent(IO_ERROR, std::move(text)) { }
 };
 
 class SecurityErrorEvent : public ErrorEvent {
 public:
     static constexpr const char* SECURITY_ERROR = "securityError";
 
-    explicit SecurityErrorEvent(std::string text = {}) : ErrorEvent(SECURITY_ERROR, std::move(text)) {}
+    explicit SecurityErrorEvent(std::string text = {}) : ErrorEvent(SECURITY_ERROR, std::move(text)) { }
 };
 
 } // namespace pav

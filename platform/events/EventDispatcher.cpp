@@ -11,15 +11,16 @@ Listener Listener::function(std::function<void(Event*)> call)
     return Listener(nullptr, "function:" + std::to_string(nextId++), std::move(call));
 }
 
-void EventDispatcher::addEventListener(const std::string& type, const Listener& listener, bool useCapture,
-                                       int priority, bool /*useWeakReference*/)
+void EventDispatcher::addEventListener(const std::string& type, const Listener& listener, bool useCapture, int priority,
+                                       bool /*useWeakReference*/)
 {
     auto& list = m_registrations[type];
     for (const auto& registration : list) {
         if (registration.listener == listener && registration.useCapture == useCapture)
             return;
     }
-    auto position = std::find_if(list.begin(), list.end(), [&](const Registration& r) { return r.priority < priority; });
+    auto position
+        = std::find_if(list.begin(), list.end(), [&](const Registration& r) { return r.priority < priority; });
     list.insert(position, Registration{listener, useCapture, priority});
 }
 
@@ -29,9 +30,10 @@ void EventDispatcher::removeEventListener(const std::string& type, const Listene
     if (found == m_registrations.end())
         return;
     auto& list = found->second;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const Registration& r) { return r.listener == listener && r.useCapture == useCapture; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(),
+                       [&](const Registration& r) { return r.listener == listener && r.useCapture == useCapture; }),
+        list.end());
     if (list.empty())
         m_registrations.erase(found);
 }

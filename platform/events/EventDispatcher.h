@@ -15,8 +15,8 @@ public:
     // Registers a listener for a type. A listener already registered for the type and phase
     // stays one registration. Higher priorities run first, equal ones in registration order.
     // Weak references are accepted and held strongly.
-    void addEventListener(const std::string& type, const Listener& listener, bool useCapture = false,
-                          int priority = 0, bool useWeakReference = false);
+    void addEventListener(const std::string& type, const Listener& listener, bool useCapture = false, int priority = 0,
+                          bool useWeakReference = false);
     // Removes the registration made with an equal listener; does nothing when there is none.
     void removeEventListener(const std::string& type, const Listener& listener, bool useCapture = false);
     bool hasEventListener(const std::string& type) const;

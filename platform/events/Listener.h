@@ -17,14 +17,14 @@ class Listener {
 public:
     template <typename Owner, typename EventType>
     Listener(Owner* object, void (Owner::*member)(EventType*))
-        : m_object(object)
-        , m_member(memberKey(member))
-        , m_call([object, member](Event* event) {
-            auto* typed = dynamic_cast<EventType*>(event);
-            if (event && !typed)
-                throw Error("Type Coercion failed: cannot convert " + event->type + " event");
-            (object->*member)(typed);
-        })
+        : m_object(object),
+          m_member(memberKey(member)),
+          m_call([object, member](Event* event) {
+              auto* typed = dynamic_cast<EventType*>(event);
+              if (event && !typed)
+                  throw Error("Type Coercion failed: cannot convert " + event->type + " event");
+              (object->*member)(typed);
+          })
     {
     }
 
@@ -36,10 +36,13 @@ public:
 
 private:
     Listener(const void* object, std::string member, std::function<void(Event*)> call)
-        : m_object(object), m_member(std::move(member)), m_call(std::move(call)) {}
+        : m_object(object),
+          m_member(std::move(member)),
+          m_call(std::move(call))
+    {
+    }
 
-    template <typename Member>
-    static std::string memberKey(Member member)
+    template <typename Member> static std::string memberKey(Member member)
     {
         std::string key(typeid(Member).name());
         key.append(reinterpret_cast<const char*>(&member), sizeof member);

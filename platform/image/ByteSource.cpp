@@ -51,7 +51,9 @@ std::unique_ptr<FileSource> FileSource::open(const std::string& path)
     }
 }
 
-FileSource::FileSource(int fd, size_t size) : m_fd(fd), m_size(size), m_buffer(bufferSize) {}
+FileSource::FileSource(int fd, size_t size) : m_fd(fd), m_size(size), m_buffer(bufferSize)
+{
+}
 
 FileSource::~FileSource()
 {
@@ -96,8 +98,7 @@ size_t FileSource::read(unsigned char* out, size_t count)
 size_t FileSource::peek(unsigned char* out, size_t count)
 {
     count = std::min(count, m_buffer.size());
-    while (m_end - m_start < count && refill()) {
-    }
+    while (m_end - m_start < count && refill()) { }
     count = std::min(count, m_end - m_start);
     std::memcpy(out, m_buffer.data() + m_start, count);
     return count;

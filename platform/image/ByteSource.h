@@ -23,7 +23,7 @@ public:
 
 class MemorySource : public ByteSource {
 public:
-    MemorySource(const unsigned char* data, size_t size) : m_data(data), m_size(size) {}
+    MemorySource(const unsigned char* data, size_t size) : m_data(data), m_size(size) { }
 
     size_t read(unsigned char* out, size_t count) override;
     size_t size() const override { return m_size; }

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace pav::image {
 
@@ -38,7 +38,9 @@ void failOnWarning(j_common_ptr cinfo, int messageLevel)
         failDecoding(cinfo);
 }
 
-void outputNothing(j_common_ptr) {}
+void outputNothing(j_common_ptr)
+{
+}
 
 void limitScans(j_common_ptr cinfo)
 {
@@ -54,7 +56,9 @@ struct SourceReader {
     unsigned char buffer[1 << 16];
 };
 
-void initSource(j_decompress_ptr) {}
+void initSource(j_decompress_ptr)
+{
+}
 
 boolean fillInputBuffer(j_decompress_ptr cinfo)
 {
@@ -85,7 +89,9 @@ void skipInputData(j_decompress_ptr cinfo, long count)
     }
 }
 
-void termSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr)
+{
+}
 
 // Everything that outlives a longjmp lives here, owned by the caller of the setjmp
 // functions below, so no destructor is ever skipped.
@@ -190,8 +196,7 @@ bool readPixels(JpegReading& reading)
     const int components = cmyk ? 4 : 3;
     Picture& picture = reading.picture;
     if (int(cinfo->output_width) != picture.width || int(cinfo->output_height) != picture.height
-        || cinfo->output_components != components
-        || reading.row.size() != size_t(picture.width) * size_t(components))
+        || cinfo->output_components != components || reading.row.size() != size_t(picture.width) * size_t(components))
         return false;
 
     JSAMPROW rowPointer = reading.row.data();

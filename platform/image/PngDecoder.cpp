@@ -28,7 +28,9 @@ constexpr bool bgraIsArgb = std::endian::native == std::endian::little;
     png_longjmp(png, 1);
 }
 
-void ignoreWarning(png_structp, png_const_charp) {}
+void ignoreWarning(png_structp, png_const_charp)
+{
+}
 
 // Everything that outlives a longjmp lives here, owned by the caller of the
 // setjmp functions below, so no destructor is ever skipped.

@@ -22,7 +22,7 @@ public:
     static constexpr uint32_t IDAT = 0x49444154;
     static constexpr uint32_t IEND = 0x49454E44;
 
-    explicit PngWriter(ByteArray& png) : m_png(png) {}
+    explicit PngWriter(ByteArray& png) : m_png(png) { }
 
     // The whole file: signature, IHDR, IDAT and IEND.
     void writeImage(const BitmapData& bitmap);

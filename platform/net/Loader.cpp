@@ -23,7 +23,9 @@ std::string pictureExtension(const std::string& name)
     return extension;
 }
 
-Loader::Loader() : m_contentLoaderInfo(LoaderInfo::create(this)) {}
+Loader::Loader() : m_contentLoaderInfo(LoaderInfo::create(this))
+{
+}
 
 void Loader::load(const URLRequest& request, const void*)
 {

@@ -6,7 +6,7 @@ namespace pav {
 
 class URLRequest {
 public:
-    explicit URLRequest(std::string url = {}) : url(std::move(url)) {}
+    explicit URLRequest(std::string url = {}) : url(std::move(url)) { }
 
     std::string url;
 };

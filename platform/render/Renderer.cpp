@@ -53,7 +53,9 @@ PixelSpan pixelsCovering(double from, double to, int limit)
 
 class Canvas {
 public:
-    explicit Canvas(BitmapData& target) : m_pixels(target.pixels()), m_width(target.width()), m_height(target.height()) {}
+    explicit Canvas(BitmapData& target) : m_pixels(target.pixels()), m_width(target.width()), m_height(target.height())
+    {
+    }
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -166,10 +168,12 @@ void drawGraphics(Canvas& canvas, const Graphics& graphics, const Transform& t)
         const double thickness = command.stroke->thickness;
         const double halfX = thickness > 0 ? std::max(thickness * std::abs(t.sx), 1.0) / 2 : 0.5;
         const double halfY = thickness > 0 ? std::max(thickness * std::abs(t.sy), 1.0) / 2 : 0.5;
-        const double left = std::min(x0, x1), right = std::max(x0, x1), top = std::min(y0, y1), bottom = std::max(y0, y1);
-        canvas.ring({toPixel(left - halfX), toPixel(top - halfY), toPixel(right + halfX) - 1, toPixel(bottom + halfY) - 1},
-                    {toPixel(left + halfX), toPixel(top + halfY), toPixel(right - halfX) - 1, toPixel(bottom - halfY) - 1},
-                    command.stroke->color, command.stroke->alpha);
+        const double left = std::min(x0, x1), right = std::max(x0, x1), top = std::min(y0, y1),
+                     bottom = std::max(y0, y1);
+        canvas.ring(
+            {toPixel(left - halfX), toPixel(top - halfY), toPixel(right + halfX) - 1, toPixel(bottom + halfY) - 1},
+            {toPixel(left + halfX), toPixel(top + halfY), toPixel(right - halfX) - 1, toPixel(bottom - halfY) - 1},
+            command.stroke->color, command.stroke->alpha);
     }
 }
 
@@ -186,15 +190,18 @@ void drawTextField(Canvas& canvas, const TextField& field, const Transform& t, b
     int firstLine = 0, lastLine = int(lines.size()) - 1;
     if (lineHeight > 0 && t.sy > 0) {
         firstLine = std::max(0, wholeNumber((-t.dy / t.sy - TextField::gutter) / lineHeight) - 1);
-        lastLine = std::min(lastLine, wholeNumber(std::ceil(((canvas.height() - t.dy) / t.sy - TextField::gutter) / lineHeight)) + 1);
+        lastLine = std::min(
+            lastLine, wholeNumber(std::ceil(((canvas.height() - t.dy) / t.sy - TextField::gutter) / lineHeight)) + 1);
     }
     for (int i = firstLine; i <= lastLine; ++i) {
         const auto& line = lines[size_t(i)];
         if (line.length == 0)
             continue;
-        auto image = text::renderLine(field.fontName(), field.fontSize(), field.textColor(), text.substr(line.start, line.length));
+        auto image = text::renderLine(field.fontName(), field.fontSize(), field.textColor(),
+                                      text.substr(line.start, line.length));
         if (image)
-            canvas.drawBitmap(*image, t.dx + TextField::gutter * t.sx, t.dy + (TextField::gutter + i * lineHeight) * t.sy, t.sx, t.sy);
+            canvas.drawBitmap(*image, t.dx + TextField::gutter * t.sx,
+                              t.dy + (TextField::gutter + i * lineHeight) * t.sy, t.sx, t.sy);
     }
 
     if (field.border()) {
@@ -212,7 +219,8 @@ void drawTextField(Canvas& canvas, const TextField& field, const Transform& t, b
 void drawObject(Canvas& canvas, const DisplayObject& object, const Transform& t, const InteractiveObject* focus)
 {
     // An object placed at no real position (NaN or infinite) shows nothing.
-    if (!object.visible() || !std::isfinite(t.dx) || !std::isfinite(t.dy) || !std::isfinite(t.sx) || !std::isfinite(t.sy))
+    if (!object.visible() || !std::isfinite(t.dx) || !std::isfinite(t.dy) || !std::isfinite(t.sx)
+        || !std::isfinite(t.sy))
         return;
     if (auto* bitmap = dynamic_cast<const Bitmap*>(&object)) {
         const auto& data = bitmap->bitmapData();
@@ -248,7 +256,8 @@ void renderStage(const Stage& stage, BitmapData& target)
 
 BitmapDataPtr renderStage(const Stage& stage)
 {
-    auto target = std::make_shared<BitmapData>(std::max(1, stage.stageWidth()), std::max(1, stage.stageHeight()), false, 0xFFFFFFFF);
+    auto target = std::make_shared<BitmapData>(std::max(1, stage.stageWidth()), std::max(1, stage.stageHeight()), false,
+                                               0xFFFFFFFF);
     renderStage(stage, *target);
     return target;
 }

@@ -32,10 +32,7 @@ std::string reason(int error)
 // Closes a descriptor on every path out of a scope unless released.
 class FileHandle {
 public:
-    explicit FileHandle(int fd)
-        : m_fd(fd)
-    {
-    }
+    explicit FileHandle(int fd) : m_fd(fd) { }
     ~FileHandle()
     {
         if (m_fd >= 0)
@@ -254,7 +251,7 @@ PreparedFile prepareReplacement(const std::string& path, const unsigned char* da
     // Through a symbolic link to a regular file that file is replaced, as an open would write
     // it; the rename alone would put a file in the link's place. A link to anything else (a
     // device, a folder) is itself what gets replaced, so nothing outside the path is touched.
-    PreparedFile prepared { path, path, {}, {} };
+    PreparedFile prepared{path, path, {}, {}};
     std::string& target = prepared.target;
     struct stat link, linked;
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && ::stat(path.c_str(), &linked) == 0
@@ -318,7 +315,7 @@ void commitReplacements(const std::vector<PreparedFile>& prepared)
 
 void replaceFile(const std::string& path, const unsigned char* data, size_t size)
 {
-    commitReplacements({ prepareReplacement(path, data, size) });
+    commitReplacements({prepareReplacement(path, data, size)});
 }
 
 void replaceFiles(const std::vector<FileContents>& files)

@@ -11,7 +11,7 @@ namespace pav {
 // the working directory; the file is opened only when text is drawn with it.
 class Font : public Object {
 public:
-    explicit Font(std::string fontName) : fontName(std::move(fontName)) {}
+    explicit Font(std::string fontName) : fontName(std::move(fontName)) { }
 
     std::string fontName;
 };

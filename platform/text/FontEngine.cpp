@@ -79,10 +79,14 @@ TTF_Font* openFont(const std::string& name, int size)
 
 int utf8Length(unsigned char lead)
 {
-    if (lead < 0x80) return 1;
-    if ((lead >> 5) == 0x6) return 2;
-    if ((lead >> 4) == 0xE) return 3;
-    if ((lead >> 3) == 0x1E) return 4;
+    if (lead < 0x80)
+        return 1;
+    if ((lead >> 5) == 0x6)
+        return 2;
+    if ((lead >> 4) == 0xE)
+        return 3;
+    if ((lead >> 3) == 0x1E)
+        return 4;
     return 1;
 }
 
@@ -117,7 +121,8 @@ struct RenderKey {
 struct RenderKeyHash {
     size_t operator()(const RenderKey& key) const
     {
-        return std::hash<std::string>()(key.line) ^ (std::hash<std::string>()(key.font) << 1) ^ (size_t(key.size) << 7) ^ key.color;
+        return std::hash<std::string>()(key.line) ^ (std::hash<std::string>()(key.font) << 1) ^ (size_t(key.size) << 7)
+            ^ key.color;
     }
 };
 

@@ -63,8 +63,8 @@ public:
 
     // For drawing: the lines without their breaks, the font, and where the caret stands.
     struct Line {
-        size_t start;     // byte offset of the line in the text
-        size_t length;    // bytes of the line without its break
+        size_t start; // byte offset of the line in the text
+        size_t length; // bytes of the line without its break
         size_t breakLength;
         double width;
     };

@@ -16,9 +16,19 @@ public:
                std::optional<std::string> align = std::nullopt, std::optional<double> leftMargin = std::nullopt,
                std::optional<double> rightMargin = std::nullopt, std::optional<double> indent = std::nullopt,
                std::optional<double> leading = std::nullopt)
-        : font(std::move(font)), size(size), color(color), bold(bold), italic(italic), underline(underline)
-        , url(std::move(url)), target(std::move(target)), align(std::move(align)), leftMargin(leftMargin)
-        , rightMargin(rightMargin), indent(indent), leading(leading)
+        : font(std::move(font)),
+          size(size),
+          color(color),
+          bold(bold),
+          italic(italic),
+          underline(underline),
+          url(std::move(url)),
+          target(std::move(target)),
+          align(std::move(align)),
+          leftMargin(leftMargin),
+          rightMargin(rightMargin),
+          indent(indent),
+          leading(leading)
     {
     }
 

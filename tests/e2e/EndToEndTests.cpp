@@ -60,10 +60,10 @@ fs::path screenshotFolder()
 class ProgramWindow {
 public:
     ProgramWindow(XSession& x, const fs::path& folder, const fs::path& log)
-        : m_x(x)
-        , m_folder(folder)
-        , m_log(log)
-        , m_process({ (folder / "pavrelle").string(), folder.string(), log.string(), {} })
+        : m_x(x),
+          m_folder(folder),
+          m_log(log),
+          m_process({(folder / "pavrelle").string(), folder.string(), log.string(), {}})
     {
         std::optional<XWindowId> found;
         waitUntil(
@@ -128,7 +128,7 @@ private:
 // Whether the window's tileset view shows the tiles in their cells: the view is fitted to
 // the tileset by the smaller of its two scale factors, from the view's top-left corner.
 ::testing::AssertionResult viewShowsTiles(const BitmapData& shot, const ControlLayout& layout,
-    const BitmapData& tileset, const std::vector<BitmapDataPtr>& tiles)
+                                          const BitmapData& tileset, const std::vector<BitmapDataPtr>& tiles)
 {
     const Box view = layout.tilesetView;
     const double scale = std::min(view.width / tileset.width(), view.height / tileset.height());
@@ -169,20 +169,20 @@ protected:
     // has a strip of less than a tile at its right and bottom that no job takes.
     void makeMaps()
     {
-        auto meadow = drawMap({ 20, 12, { 0, 7, 14, 21, 100, 215, 300, 431, 55, 66 }, 1 });
-        auto harbour = drawMap({ 16, 10, { 0, 7, 14, 21, 500, 501 }, 2 });
-        auto caves = drawMap({ 18, 11, { 0, 7, 100, 215, 300, 431, 800, 900, 1000 }, 3, 5, 3 });
+        auto meadow = drawMap({20, 12, {0, 7, 14, 21, 100, 215, 300, 431, 55, 66}, 1});
+        auto harbour = drawMap({16, 10, {0, 7, 14, 21, 500, 501}, 2});
+        auto caves = drawMap({18, 11, {0, 7, 100, 215, 300, 431, 800, 900, 1000}, 3, 5, 3});
         image::writePngFile(*meadow, file("meadow.png"));
         writeJpegFile(*harbour, file("harbour.jpg"));
         // The jobs take maps by the names png, jpg and bmp, and the decoder goes by the
         // file's signature, so a GIF map is given a png name.
         writeGifFile(*caves, file("caves-gif.png"));
-        for (const char* name : { "meadow.png", "harbour.jpg", "caves-gif.png" }) {
+        for (const char* name : {"meadow.png", "harbour.jpg", "caves-gif.png"}) {
             std::string mapName = name;
             mapName = mapName.substr(0, mapName.rfind('.')) + ".txt";
             auto decoded = decodePictureFile(file(name));
             ASSERT_TRUE(decoded) << name;
-            m_maps.push_back({ name, mapName, decoded });
+            m_maps.push_back({name, mapName, decoded});
         }
     }
 
@@ -277,13 +277,13 @@ TEST_F(EndToEnd, AppendSaveExportAndConvertThroughTheWindow)
     // rows of eight.
     fs::copy_file(file("optimizedTileset.png"), file("oldTileset.png"));
     auto oldTiles = cutTiles(*decodePictureFile(file("oldTileset.png")), ts);
-    std::vector<BitmapDataPtr> reordered { drawTile(1295) };
+    std::vector<BitmapDataPtr> reordered{drawTile(1295)};
     reordered.insert(reordered.end(), oldTiles.rbegin(), oldTiles.rend());
     const int columns = 8, rows = int((reordered.size() + columns - 1) / columns);
     auto nextTileset = std::make_shared<BitmapData>(columns * ts, rows * ts, true, 0);
     for (size_t i = 0; i < reordered.size(); ++i)
         nextTileset->copyPixels(*reordered[i], reordered[i]->rect(),
-            Point { double(i % columns * ts), double(i / columns * ts) }, nullptr, nullptr, false);
+                                Point{double(i % columns * ts), double(i / columns * ts)}, nullptr, nullptr, false);
     image::writePngFile(*nextTileset, file("optimizedTileset.png"));
 
     {
@@ -297,7 +297,7 @@ TEST_F(EndToEnd, AppendSaveExportAndConvertThroughTheWindow)
         window.screenshot(m_shots, "07-restarted-with-reordered-tileset");
 
         ASSERT_TRUE(program.typeTileSize("16")) << "the tile-size field does not show the typed size";
-        std::vector<std::string> selection { "oldTileset.png" };
+        std::vector<std::string> selection{"oldTileset.png"};
         for (const auto& map : m_maps)
             selection.push_back(map.mapName);
         for (const auto& name : selection)

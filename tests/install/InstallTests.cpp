@@ -153,7 +153,7 @@ TEST_F(Installed, DesktopEntryValidatesAndNamesTheLauncherAndIcon)
 
 TEST_F(Installed, IconHasEverySizeAsRgbaPng)
 {
-    for (int size : { 16, 24, 32, 48, 64, 128, 256 }) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         SCOPED_TRACE(size);
         const std::string side = std::to_string(size);
         const auto icon
@@ -197,9 +197,9 @@ TEST_P(InstalledLauncher, StartsTheProgramInItsApplicationFolder)
         launcher = elsewhere / "pavrelle";
     }
     const fs::path log = prefix() / ("launch-" + launch.name + ".log");
-    ProgramProcess::Options options { launcher.string(), elsewhere.string(), log.string(), {} };
+    ProgramProcess::Options options{launcher.string(), elsewhere.string(), log.string(), {}};
     if (!launch.withDisplay)
-        options.unsetVariables = { "DISPLAY", "WAYLAND_DISPLAY" };
+        options.unsetVariables = {"DISPLAY", "WAYLAND_DISPLAY"};
 
     if (!launch.withDisplay) {
         ProgramProcess program(options);
@@ -212,12 +212,12 @@ TEST_P(InstalledLauncher, StartsTheProgramInItsApplicationFolder)
     // A tileset in the application folder is found although the program is started elsewhere.
     const fs::path tileset = prefix() / "lib" / "pavrelle" / "optimizedTileset.png";
     fs::copy_file(prefix() / "share" / "icons" / "hicolor" / "32x32" / "apps" / (appId + ".png"), tileset,
-        fs::copy_options::overwrite_existing);
+                  fs::copy_options::overwrite_existing);
     XSession x;
     ProgramProcess program(options);
     std::optional<XWindowId> window;
-    waitUntil(
-        [&] { return (window = x.findWindow("Pavrelle", program.pid())).has_value() || !program.running(); }, 30s);
+    waitUntil([&] { return (window = x.findWindow("Pavrelle", program.pid())).has_value() || !program.running(); },
+              30s);
     ASSERT_TRUE(window) << "no window; output: " << readFileText(log.string());
     EXPECT_EQ(x.windowClass(*window), "Pavrelle/" + readDesktopEntry(entryPath())["StartupWMClass"]);
     x.requestClose(*window);
@@ -227,9 +227,11 @@ TEST_P(InstalledLauncher, StartsTheProgramInItsApplicationFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Launches, InstalledLauncher,
-    ::testing::Values(LaunchCase { "window", true, false }, LaunchCase { "window_through_link", true, true },
-        LaunchCase { "no_display", false, false }, LaunchCase { "no_display_through_link", false, true }),
-    [](const ::testing::TestParamInfo<LaunchCase>& info) { return info.param.name; });
+                         ::testing::Values(LaunchCase{"window", true, false},
+                                           LaunchCase{"window_through_link", true, true},
+                                           LaunchCase{"no_display", false, false},
+                                           LaunchCase{"no_display_through_link", false, true}),
+                         [](const ::testing::TestParamInfo<LaunchCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace pav::test

@@ -54,19 +54,42 @@ TEST_F(AppendJob, ProgressTextsRowByRow)
         BitmapDataPtr image;
         std::string tileSize;
         size_t frames;
-        std::vector<std::pair<size_t, std::string>> textAfterFrame;  // frame 0: right after the click
+        std::vector<std::pair<size_t, std::string>> textAfterFrame; // frame 0: right after the click
     };
     const std::vector<Case> cases = {
-        {"ten rows", cellPicture(1, 10, 40, cellColour), "40", 11,
-         {{0, "Processing 0%"}, {1, "Processing 1 9%"}, {2, "Processing 1 18%"}, {3, "Processing 1 27%"},
-          {4, "Processing 1 36%"}, {5, "Processing 1 45%"}, {6, "Processing 1 54%"}, {7, "Processing 1 63%"},
-          {8, "Processing 1 72%"}, {9, "Processing 1 81%"}, {10, "Processing 1 90%"},
+        {"ten rows",
+         cellPicture(1, 10, 40, cellColour),
+         "40",
+         11,
+         {{0, "Processing 0%"},
+          {1, "Processing 1 9%"},
+          {2, "Processing 1 18%"},
+          {3, "Processing 1 27%"},
+          {4, "Processing 1 36%"},
+          {5, "Processing 1 45%"},
+          {6, "Processing 1 54%"},
+          {7, "Processing 1 63%"},
+          {8, "Processing 1 72%"},
+          {9, "Processing 1 81%"},
+          {10, "Processing 1 90%"},
           {11, "Processing Done: 10 tiles."}}},
-        {"99 px high with tile size 1", pictureOf(2, 99, [](int x, int y) { return cellColour(y * 2 + x); }), "1", 100,
-         {{0, "Processing 0%"}, {28, "Processing 1 28%"}, {29, "Processing 1 28%"}, {100, "Processing Done: 198 tiles."}}},
-        {"lower than the tile size", cellPicture(2, 1, 20, cellColour), "40", 1,
+        {"99 px high with tile size 1",
+         pictureOf(2, 99, [](int x, int y) { return cellColour(y * 2 + x); }),
+         "1",
+         100,
+         {{0, "Processing 0%"},
+          {28, "Processing 1 28%"},
+          {29, "Processing 1 28%"},
+          {100, "Processing Done: 198 tiles."}}},
+        {"lower than the tile size",
+         cellPicture(2, 1, 20, cellColour),
+         "40",
+         1,
          {{0, "Processing 0%"}, {1, "Processing Done: 0 tiles."}}},
-        {"narrower than the tile size", pictureOf(20, 80, [](int, int) { return 0xFFFF0000u; }), "40", 3,
+        {"narrower than the tile size",
+         pictureOf(20, 80, [](int, int) { return 0xFFFF0000u; }),
+         "40",
+         3,
          {{1, "Processing 1 33%"}, {2, "Processing 1 66%"}, {3, "Processing Done: 0 tiles."}}},
     };
     for (const auto& c : cases) {
@@ -95,12 +118,19 @@ TEST_F(AppendJob, RowTextsCountTheFilesLeft)
     writeMap("c.png", 1, 2, 4);
     start();
     select({"a.png", "b.png", "c.png"});
-    EXPECT_EQ(appendAndRun(), (std::vector<std::string>{
-                                  "Processing 0%",
-                                  "Processing 3 33%", "Processing 3 66%", "Processing 0%",
-                                  "Processing 2 33%", "Processing 2 66%", "Processing 0%",
-                                  "Processing 1 33%", "Processing 1 66%", "Processing Done: 6 tiles.",
-                              }));
+    EXPECT_EQ(appendAndRun(),
+              (std::vector<std::string>{
+                  "Processing 0%",
+                  "Processing 3 33%",
+                  "Processing 3 66%",
+                  "Processing 0%",
+                  "Processing 2 33%",
+                  "Processing 2 66%",
+                  "Processing 0%",
+                  "Processing 1 33%",
+                  "Processing 1 66%",
+                  "Processing Done: 6 tiles.",
+              }));
     EXPECT_TRUE(idle());
 }
 
@@ -120,8 +150,9 @@ TEST_F(AppendJob, QueuesOnlyPngJpgAndBmpNamesInSelectionOrder)
 
     clickAppend();
     EXPECT_EQ(main().m_loadingFiles, (std::deque<std::string>{"a.png", "e.jpg", "f.bmp", "g.tar.png"}));
-    EXPECT_EQ(runJob(), (std::vector<std::string>{"Processing 4 50%", "Processing 0%", "Processing 3 50%",
-                                                  "Error: Unrecognized file f.bmp"}));
+    EXPECT_EQ(runJob(),
+              (std::vector<std::string>{"Processing 4 50%", "Processing 0%", "Processing 3 50%",
+                                        "Error: Unrecognized file f.bmp"}));
     EXPECT_TRUE(idle());
     // The tileset was rebuilt after e.jpg, before f.bmp was refused; g.tar.png never came.
     ASSERT_NE(main().m_uniqueTilesArray, nullptr);
@@ -169,7 +200,7 @@ TEST_F(AppendJob, RebuildLaysTheTilesOutRowByRowWithinTheWidth)
 TEST_F(AppendJob, FirstRunWithoutTilesetBuildsAndShowsOne)
 {
     writeMap("a.png", 2, 1, 0);
-    writeMap("b.png", 2, 1, 1);  // its first cell repeats a.png's second
+    writeMap("b.png", 2, 1, 1); // its first cell repeats a.png's second
     start();
     ASSERT_EQ(progress(), "Error: Could not open file \"optimizedTileset.png\"");
     ASSERT_EQ(main().m_uniqueTilesBmp, nullptr);
@@ -234,7 +265,8 @@ TEST_F(AppendJob, SecondClickDuringAJobChangesNothing)
     EXPECT_EQ(main().m_processTiles_y, row);
     EXPECT_EQ(main().m_processTiles_bmp, image);
     EXPECT_EQ(*main().m_uniqueTilesArray, tiles);
-    EXPECT_EQ(runJob(), (std::vector<std::string>{"Processing 1 50%", "Processing 1 75%", "Processing Done: 3 tiles."}));
+    EXPECT_EQ(runJob(),
+              (std::vector<std::string>{"Processing 1 50%", "Processing 1 75%", "Processing Done: 3 tiles."}));
     EXPECT_TRUE(idle());
 }
 
@@ -310,8 +342,8 @@ TEST_F(AppendJob, FieldsEditedDuringTheJobApplyToTheNextJob)
         EXPECT_EQ(session.runFrames(1), std::vector<std::string>{"Processing 1 25%"});
         session.setTileSize(c.tileSize);
         session.setTilesetWidth(c.width);
-        EXPECT_EQ(session.runJob(), (std::vector<std::string>{"Processing 1 50%", "Processing 1 75%",
-                                                              "Processing Done: 6 tiles."}));
+        EXPECT_EQ(session.runJob(),
+                  (std::vector<std::string>{"Processing 1 50%", "Processing 1 75%", "Processing Done: 6 tiles."}));
         EXPECT_TRUE(session.idle());
         const auto tileset = session.shownTileset();
         ASSERT_NE(tileset, nullptr);
@@ -364,10 +396,12 @@ TEST_F(AppendJob, TileSizeFarBeyondTheImagesNeedsNoGiantBitmap)
         std::vector<std::string> texts;
     };
     const std::vector<Case> cases = {
-        {"image smaller than the tile size", cellPicture(2, 2, 40, cellColour),
+        {"image smaller than the tile size",
+         cellPicture(2, 2, 40, cellColour),
          {"Processing 0%", "Processing Done: 0 tiles."}},
         // One row without a cell: the frame passes it without a working tile.
-        {"image one tile high but narrower", pictureOf(1, 20000, [](int, int) { return 0xFFFF0000u; }),
+        {"image one tile high but narrower",
+         pictureOf(1, 20000, [](int, int) { return 0xFFFF0000u; }),
          {"Processing 0%", "Processing 1 50%", "Processing Done: 0 tiles."}},
     };
     for (const auto& c : cases) {

@@ -17,9 +17,12 @@ enum class Job { Append, Export, Convert };
 const char* jobName(Job job)
 {
     switch (job) {
-    case Job::Append: return "append";
-    case Job::Export: return "export";
-    case Job::Convert: return "convert";
+    case Job::Append:
+        return "append";
+    case Job::Export:
+        return "export";
+    case Job::Convert:
+        return "convert";
     }
     return "?";
 }
@@ -54,9 +57,15 @@ public:
     void run(Job job)
     {
         switch (job) {
-        case Job::Append: clickAppend(); break;
-        case Job::Export: clickExport(); break;
-        case Job::Convert: clickConvert(); break;
+        case Job::Append:
+            clickAppend();
+            break;
+        case Job::Export:
+            clickExport();
+            break;
+        case Job::Convert:
+            clickConvert();
+            break;
         }
         runJob();
     }
@@ -75,12 +84,19 @@ public:
     {
         clearSelection();
         writeText("good.txt", "0,1");
-        select(job == Job::Convert ? std::vector<std::string>{"old.png", "good.txt"} : std::vector<std::string>{"good.png"});
+        select(job == Job::Convert ? std::vector<std::string>{"old.png", "good.txt"}
+                                   : std::vector<std::string>{"good.png"});
         run(job);
         switch (job) {
-        case Job::Append: EXPECT_EQ(progress(), "Processing Done: 2 tiles."); break;
-        case Job::Export: EXPECT_EQ(progress(), "Done writing CSV Files."); break;
-        case Job::Convert: EXPECT_EQ(progress(), "Done converting CSV files: 1 converted"); break;
+        case Job::Append:
+            EXPECT_EQ(progress(), "Processing Done: 2 tiles.");
+            break;
+        case Job::Export:
+            EXPECT_EQ(progress(), "Done writing CSV Files.");
+            break;
+        case Job::Convert:
+            EXPECT_EQ(progress(), "Done converting CSV files: 1 converted");
+            break;
         }
         if (job != Job::Append) {
             EXPECT_EQ(readText("good.txt"), "1,0");
@@ -128,7 +144,8 @@ std::vector<BadPicture> badPictures()
          couldNotOpen("loop.png")},
         {"link to nothing", "gone.png", [](const fs::path& f) { fs::create_symlink("nowhere.png", f); },
          couldNotOpen("gone.png")},
-        {"FIFO", "pipe.png", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, couldNotOpen("pipe.png")},
+        {"FIFO", "pipe.png", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+         couldNotOpen("pipe.png")},
         {"link to an endless device", "zero.png", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
          couldNotOpen("zero.png")},
         {"a folder named level.png in the selected file's place", "level.png",
@@ -239,7 +256,7 @@ struct OddPicture {
     std::string name;
     std::function<Bytes()> bytes;
     std::string appended; // the text at the end of the append job
-    std::string map;      // the map file the export then writes
+    std::string map; // the map file the export then writes
 };
 
 // Pictures that are fine though their names or formats are unusual: the append job takes
@@ -247,16 +264,28 @@ struct OddPicture {
 TEST(BadInput, OddButValidPicturesWork)
 {
     const std::vector<OddPicture> cases{
-        {"JPEG named .png", "", "photo.png", [] { return jpegBytes(*gridPicture({{5, 5}}, 40)); },
+        {"JPEG named .png", "", "photo.png",
+         [] {
+             return jpegBytes(*gridPicture({{5, 5}}, 40));
+         },
          "Processing Done: 3 tiles.", "2,2"},
-        {"GIF named .png", "", "anim.png", [] { return gifBytes(*gridPicture({{2, 3}, {3, 0}}, 40)); },
+        {"GIF named .png", "", "anim.png",
+         [] {
+             return gifBytes(*gridPicture({{2, 3}, {3, 0}}, 40));
+         },
          "Processing Done: 4 tiles.", "2,3,\n3,0"},
-        {"spaces and non-ASCII letters", "", "Karte für Level 1 – Ü.png", [] { return pngOf(*gridPicture({{1, 4}}, 40)); },
+        {"spaces and non-ASCII letters", "", "Karte für Level 1 – Ü.png",
+         [] {
+             return pngOf(*gridPicture({{1, 4}}, 40));
+         },
          "Processing Done: 3 tiles.", "1,2"},
         {"Cyrillic and CJK letters", "", "карта 地图.png", [] { return pngOf(*gridPicture({{6}}, 40)); },
          "Processing Done: 3 tiles.", "2"},
         {"in a folder with spaces and non-ASCII letters", "Ordner für Karten", "ß.png",
-         [] { return pngOf(*gridPicture({{0, 7}}, 40)); }, "Processing Done: 3 tiles.", "0,2"},
+         [] {
+             return pngOf(*gridPicture({{0, 7}}, 40));
+         },
+         "Processing Done: 3 tiles.", "0,2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -337,14 +366,14 @@ TEST(BadInput, MapFilesOfAnyShapeConvertOrStopCleanly)
     const std::string longCell(10 << 20, '9');
     const std::vector<BadMap> cases{
         {"5 MB with CR LF line ends", "big.txt", big, done, bigConverted},
-        {"binary bytes read as cells without a number", "binary.txt", std::string("\xff\xfe\x00\x01,\x80\n\x00,1", 10), done,
-         "1,1,\n1,0"},
+        {"binary bytes read as cells without a number", "binary.txt", std::string("\xff\xfe\x00\x01,\x80\n\x00,1", 10),
+         done, "1,1,\n1,0"},
         {"only commas", "commas.txt", ",,,", done, "1,1,1"},
         {"a million blanks before a number", "blanks.txt", std::string(1000000, ' ') + "1", done, "0"},
-        {"garbage after a number without counterpart", "garbage.txt", "0,2\xc3\x28zz", notFound("2\xc3\x28zz", "garbage.txt"),
-         std::nullopt},
-        {"a number of ten million digits", "long.txt", "0," + longCell, notFound(std::string(40, '9') + "\u2026", "long.txt"),
-         std::nullopt},
+        {"garbage after a number without counterpart", "garbage.txt", "0,2\xc3\x28zz",
+         notFound("2\xc3\x28zz", "garbage.txt"), std::nullopt},
+        {"a number of ten million digits", "long.txt", "0," + longCell,
+         notFound(std::string(40, '9') + "\u2026", "long.txt"), std::nullopt},
         {"name with spaces and non-ASCII letters", "Karte für Level 1 – 地图.txt", "1,0", done, "0,1"},
         {"FIFO", "pipe.txt", "", "Error: Could not open file \"pipe.txt\"", std::nullopt},
         {"symbolic link loop", "loop.txt", "", "Error: Could not open file \"loop.txt\"", std::nullopt},
@@ -405,7 +434,7 @@ TEST(BadInput, AProgressLineOfHundredsOfThousandsOfCharactersIsDrawnOnlyAsFarAsA
 
 struct LinkedFile {
     Job job;
-    std::string link;   // the name the job writes
+    std::string link; // the name the job writes
     std::string target; // where the link points, in the folder "shared"
 };
 

@@ -11,7 +11,7 @@ TileGrid levelGrid()
 {
     TileGrid grid;
     for (int row = 0; row < 10; ++row)
-        grid.push_back({ row * 3, row * 3 + 1, row * 3 + 2 });
+        grid.push_back({row * 3, row * 3 + 1, row * 3 + 2});
     return grid;
 }
 
@@ -23,13 +23,17 @@ struct DisturbanceCase {
     std::string appended;
 };
 
-const std::vector<DisturbanceCase> disturbances {
-    { "tile size emptied", { "level.png" }, [](MapSession& s) { s.setTileSize(""); }, "Processing Done: 30 tiles." },
-    { "width emptied", { "level.png" }, [](MapSession& s) { s.setTilesetWidth(""); }, "Processing Done: 30 tiles." },
-    { "next image gone", { "level.png", "next.png" }, [](MapSession& s) { fs::remove(s.dir.path() / "next.png"); },
-        "Error: Could not open file \"next.png\"" },
-    { "next image undecodable", { "level.png", "next.png" },
-        [](MapSession& s) { s.writeText("next.png", "no picture"); }, "Error: " },
+const std::vector<DisturbanceCase> disturbances{
+    {"tile size emptied", {"level.png"}, [](MapSession& s) { s.setTileSize(""); }, "Processing Done: 30 tiles."},
+    {"width emptied", {"level.png"}, [](MapSession& s) { s.setTilesetWidth(""); }, "Processing Done: 30 tiles."},
+    {"next image gone",
+     {"level.png", "next.png"},
+     [](MapSession& s) { fs::remove(s.dir.path() / "next.png"); },
+     "Error: Could not open file \"next.png\""},
+    {"next image undecodable",
+     {"level.png", "next.png"},
+     [](MapSession& s) { s.writeText("next.png", "no picture"); },
+     "Error: "},
 };
 
 enum class NextJob { Export, Convert };
@@ -40,13 +44,13 @@ enum class NextJob { Export, Convert };
 TEST(JobStops, TheNextJobMatchesTheShownTileset)
 {
     for (const auto& c : disturbances) {
-        for (const NextJob next : { NextJob::Export, NextJob::Convert }) {
+        for (const NextJob next : {NextJob::Export, NextJob::Convert}) {
             SCOPED_TRACE(std::string(c.what) + (next == NextJob::Export ? ", export" : ", convert"));
             MapSession session;
-            session.writeTileset({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 });
-            session.writePicture("old.png", *tilesetPicture({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, 40));
+            session.writeTileset({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+            session.writePicture("old.png", *tilesetPicture({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 40));
             session.writePicture("level.png", *gridPicture(levelGrid(), 40));
-            session.writePicture("next.png", *gridPicture({ { 30, 31 } }, 40));
+            session.writePicture("next.png", *gridPicture({{30, 31}}, 40));
             session.writeText("map.txt", "9,8,\n7,0");
             session.start();
             session.select(c.selection);
@@ -68,26 +72,26 @@ TEST(JobStops, TheNextJobMatchesTheShownTileset)
 
             if (next == NextJob::Export) {
                 session.select(c.selection);
-                session.select({ "level.png" });
+                session.select({"level.png"});
                 session.clickExport();
                 session.runJob();
                 if (session.progress() == "Done writing CSV Files.")
                     EXPECT_EQ(pixelsOf(*drawMap(session.readText("level.txt"), *shown, 40)),
-                        pixelsOf(*gridPicture(levelGrid(), 40)));
+                              pixelsOf(*gridPicture(levelGrid(), 40)));
                 else
                     EXPECT_TRUE(session.progress().starts_with("Error: Tile not found: ")) << session.progress();
             } else {
                 session.select(c.selection);
-                session.select({ "old.png", "map.txt" });
+                session.select({"old.png", "map.txt"});
                 session.clickConvert();
                 if (session.progress() == "Done converting CSV files: 1 converted")
                     EXPECT_EQ(pixelsOf(*drawMap(session.readText("map.txt"), *shown, 40)),
-                        pixelsOf(*gridPicture({ { 9, 8 }, { 7, 0 } }, 40)));
+                              pixelsOf(*gridPicture({{9, 8}, {7, 0}}, 40)));
                 else
                     EXPECT_TRUE(session.progress().starts_with("Error: Old CSV tile (")) << session.progress();
             }
             EXPECT_TRUE(session.idle());
-            EXPECT_EQ(session.escapedErrors(), std::vector<std::string> {});
+            EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
         }
     }
 }

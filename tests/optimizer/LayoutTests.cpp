@@ -16,7 +16,8 @@ std::string layoutOf(Main& main)
 {
     std::ostringstream out;
     auto box = [&](const char* name, const DisplayObject& object) {
-        out << name << " " << object.x() << "," << object.y() << " " << object.width() << "x" << object.height() << "\n";
+        out << name << " " << object.x() << "," << object.y() << " " << object.width() << "x" << object.height()
+            << "\n";
     };
     auto drawing = [&](const char* name, const Sprite& sprite) {
         for (const auto& c : sprite.graphics().commands()) {
@@ -73,10 +74,13 @@ TEST_F(Layout, StacksTheColumnRightOfTheFileListWithItsGaps)
     EXPECT_EQ(main.m_inputFilesSelection->x(), 0);
     EXPECT_EQ(main.m_inputFilesSelection->y(), 0);
     for (DisplayObject* control :
-         {static_cast<DisplayObject*>(main.m_addUniqueTilesButton.get()), static_cast<DisplayObject*>(main.m_tileWidthLabel.get()),
-          static_cast<DisplayObject*>(main.m_tileSetWidthField.get()), static_cast<DisplayObject*>(main.m_tileSizeLabel.get()),
+         {static_cast<DisplayObject*>(main.m_addUniqueTilesButton.get()),
+          static_cast<DisplayObject*>(main.m_tileWidthLabel.get()),
+          static_cast<DisplayObject*>(main.m_tileSetWidthField.get()),
+          static_cast<DisplayObject*>(main.m_tileSizeLabel.get()),
           static_cast<DisplayObject*>(main.m_tileSizeField.get()), static_cast<DisplayObject*>(main.m_saveButton.get()),
-          static_cast<DisplayObject*>(main.m_saveCSVButton.get()), static_cast<DisplayObject*>(main.m_convertCSVButton.get()),
+          static_cast<DisplayObject*>(main.m_saveCSVButton.get()),
+          static_cast<DisplayObject*>(main.m_convertCSVButton.get()),
           static_cast<DisplayObject*>(main.m_progressLabel.get())})
         EXPECT_EQ(control->x(), columnX);
 
@@ -95,11 +99,15 @@ TEST_F(Layout, StacksTheColumnRightOfTheFileListWithItsGaps)
 
     double columnWidth = 0;
     for (DisplayObject* control :
-         {static_cast<DisplayObject*>(main.m_appendTilesLabel.get()), static_cast<DisplayObject*>(main.m_addUniqueTilesButton.get()),
-          static_cast<DisplayObject*>(main.m_tileWidthLabel.get()), static_cast<DisplayObject*>(main.m_tileSetWidthField.get()),
-          static_cast<DisplayObject*>(main.m_tileSizeLabel.get()), static_cast<DisplayObject*>(main.m_tileSizeField.get()),
-          static_cast<DisplayObject*>(main.m_saveButton.get()), static_cast<DisplayObject*>(main.m_saveCSVButton.get()),
-          static_cast<DisplayObject*>(main.m_convertCSVButton.get()), static_cast<DisplayObject*>(main.m_progressLabel.get())})
+         {static_cast<DisplayObject*>(main.m_appendTilesLabel.get()),
+          static_cast<DisplayObject*>(main.m_addUniqueTilesButton.get()),
+          static_cast<DisplayObject*>(main.m_tileWidthLabel.get()),
+          static_cast<DisplayObject*>(main.m_tileSetWidthField.get()),
+          static_cast<DisplayObject*>(main.m_tileSizeLabel.get()),
+          static_cast<DisplayObject*>(main.m_tileSizeField.get()), static_cast<DisplayObject*>(main.m_saveButton.get()),
+          static_cast<DisplayObject*>(main.m_saveCSVButton.get()),
+          static_cast<DisplayObject*>(main.m_convertCSVButton.get()),
+          static_cast<DisplayObject*>(main.m_progressLabel.get())})
         columnWidth = std::max(columnWidth, control->width());
     EXPECT_EQ(main.m_uniqueTiles->x(), columnX + columnWidth + 6);
     EXPECT_EQ(main.m_uniqueTiles->y(), 0);
@@ -187,12 +195,9 @@ struct FitCase {
 TEST_F(Layout, FitsTheTilesetByTheSmallerFactor)
 {
     const FitCase cases[] = {
-        {"600x400, the width limits", 600, 400, 6},
-        {"900x300, the height limits", 900, 300, 6},
-        {"exactly the tileset's size", 100, 50, 1},
-        {"a smaller view reduces", 50, 400, 0.5},
-        {"a window as wide as the column", 0, 400, 0},
-        {"a window narrower than the column", -50, 400, -0.5},
+        {"600x400, the width limits", 600, 400, 6},    {"900x300, the height limits", 900, 300, 6},
+        {"exactly the tileset's size", 100, 50, 1},    {"a smaller view reduces", 50, 400, 0.5},
+        {"a window as wide as the column", 0, 400, 0}, {"a window narrower than the column", -50, 400, -0.5},
     };
     AppHarness app(dir.path());
     Main& main = app.main();

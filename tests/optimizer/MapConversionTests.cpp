@@ -312,8 +312,8 @@ TEST_F(MapConversion, ConvertsThreeFilesOneAfterAnotherWithinTheClick)
     StdoutCapture output;
     session.clickConvert();
     EXPECT_EQ(traceMessages(output.finish()),
-              (std::vector<std::string>{"processing old tileset", "creating mapping", "its a csv file!", "its a csv file!",
-                                        "its a csv file!"}));
+              (std::vector<std::string>{"processing old tileset", "creating mapping", "its a csv file!",
+                                        "its a csv file!", "its a csv file!"}));
     EXPECT_EQ(session.progress(), done(3));
     EXPECT_EQ(session.readText("a.txt"), "1");
     EXPECT_EQ(session.readText("b.txt"), "0");
@@ -414,7 +414,8 @@ TEST_F(MapConversion, AMapFileThatCannotBeReplacedStaysWhole)
     session.select({"old.png", "a.txt", "b.txt"});
     session.clickConvert();
     EXPECT_TRUE(session.progress().starts_with("Error: Could not write file \"")) << session.progress();
-    EXPECT_TRUE(session.progress().ends_with("/maps/a.txt\": " + std::string(std::strerror(::geteuid() == 0 ? ENOSPC : EACCES))))
+    EXPECT_TRUE(session.progress().ends_with("/maps/a.txt\": "
+                                             + std::string(std::strerror(::geteuid() == 0 ? ENOSPC : EACCES))))
         << session.progress();
     EXPECT_TRUE(session.readText("maps/a.txt") == map) << "the map file changed";
     EXPECT_EQ(session.readText("maps/b.txt"), "0");

@@ -284,8 +284,7 @@ TEST(MapExport, AMapThatCannotBeWrittenEndsTheJob)
     session.select({"level1.png", "level2.png"});
     session.clickExport();
     session.runJob();
-    EXPECT_EQ(session.progress(),
-              std::string("Error: Could not write file \"level1.txt\": ") + std::strerror(EISDIR));
+    EXPECT_EQ(session.progress(), std::string("Error: Could not write file \"level1.txt\": ") + std::strerror(EISDIR));
     EXPECT_TRUE(session.idle());
     EXPECT_EQ(session.readText("level1.txt/keep"), "kept");
     EXPECT_FALSE(session.exists("level2.txt"));
@@ -312,7 +311,8 @@ TEST(MapExport, AMapThatCannotBeReplacedStaysWhole)
     session.clickExport();
     session.runJob();
     EXPECT_TRUE(session.progress().starts_with("Error: Could not write file \"")) << session.progress();
-    EXPECT_TRUE(session.progress().ends_with("/maps/level1.txt\": " + std::string(std::strerror(::geteuid() == 0 ? ENOSPC : EACCES))))
+    EXPECT_TRUE(session.progress().ends_with("/maps/level1.txt\": "
+                                             + std::string(std::strerror(::geteuid() == 0 ? ENOSPC : EACCES))))
         << session.progress();
     EXPECT_TRUE(session.idle());
     const std::string kept = session.readText("maps/level1.txt");

@@ -27,15 +27,15 @@ TEST(MapTextWriter, WritesTheExportAndTheConversionText)
         std::string exported;
         std::string converted;
     };
-    const std::vector<Case> cases {
-        { "three by two", { { "0", "1", "2" }, { "3", "0", "4" } }, "0,1,2,\n3,0,4", "0,1,2,\n3,0,4" },
-        { "one cell", { { "5" } }, "5", "5" },
-        { "no row", {}, "", "" },
-        { "one row without cells", { {} }, "", "\n" },
-        { "two rows without cells", { {}, {} }, "", "\n\n" },
-        { "three rows without cells", { {}, {}, {} }, "\n", "\n" },
-        { "an empty row inside", { { "1" }, {}, { "2" } }, "1,\n\n2", "1,\n\n2" },
-        { "an empty last row takes the comma before it", { { "1" }, {} }, "1,", "1," },
+    const std::vector<Case> cases{
+        {"three by two", {{"0", "1", "2"}, {"3", "0", "4"}}, "0,1,2,\n3,0,4", "0,1,2,\n3,0,4"},
+        {"one cell", {{"5"}}, "5", "5"},
+        {"no row", {}, "", ""},
+        {"one row without cells", {{}}, "", "\n"},
+        {"two rows without cells", {{}, {}}, "", "\n\n"},
+        {"three rows without cells", {{}, {}, {}}, "\n", "\n"},
+        {"an empty row inside", {{"1"}, {}, {"2"}}, "1,\n\n2", "1,\n\n2"},
+        {"an empty last row takes the comma before it", {{"1"}, {}}, "1,", "1,"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

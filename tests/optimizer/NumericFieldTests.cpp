@@ -11,7 +11,7 @@ namespace {
 // The tileset is 100 x 50 pixels of one opaque colour, so cutting it gives every whole cell.
 class NumericField : public ::testing::Test {
 protected:
-    NumericField() : app(prepared()) {}
+    NumericField() : app(prepared()) { }
 
     const std::filesystem::path& prepared()
     {

@@ -98,11 +98,11 @@ TEST(PngEncoder, IndependentDecoderReadsBackEveryPixel)
         int height;
         bool transparent;
     };
-    const std::vector<Case> cases = {{1, 1, true}, {1, 1, false}, {2, 3, true},  {7, 5, true},   {7, 5, false},
+    const std::vector<Case> cases = {{1, 1, true},   {1, 1, false}, {2, 3, true},   {7, 5, true},   {7, 5, false},
                                      {33, 17, true}, {1, 64, true}, {300, 2, true}, {257, 3, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
-                     (c.transparent ? " with alpha" : " without alpha"));
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height)
+                     + (c.transparent ? " with alpha" : " without alpha"));
         BitmapData bitmap(c.width, c.height, c.transparent, 0);
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x)
@@ -137,7 +137,8 @@ TEST(PngEncoder, ImageDataIsOneLevel8StreamOfTheRawRows)
 {
     uint32_t noise = 12345;
     auto random = [&noise](int, int) { return noise = noise * 1664525u + 1013904223u; };
-    auto gradient = [](int x, int y) { return 0xFF000000u | uint32_t(x * 3) << 16 | uint32_t(y) << 8 | uint32_t(x ^ y); };
+    auto gradient
+        = [](int x, int y) { return 0xFF000000u | uint32_t(x * 3) << 16 | uint32_t(y) << 8 | uint32_t(x ^ y); };
     struct Case {
         const char* name;
         int width;

@@ -58,7 +58,8 @@ void appendUntilTheRebuildRunsOutOfMemory(MapSession& session)
             "the saved tileset is the shown one");
     session.clickExport();
     session.runJob();
-    require(session.progress() == "Error: Tile not found: 0,0", "the export misses the new tile: " + session.progress());
+    require(session.progress() == "Error: Tile not found: 0,0",
+            "the export misses the new tile: " + session.progress());
     require(!session.exists("level.txt"), "no map is written");
     require(session.escapedErrors().empty(), "no error escaped");
     std::fflush(stdout);

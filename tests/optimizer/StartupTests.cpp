@@ -101,10 +101,10 @@ TEST(Startup, BuildsTheTwelveControlsInDisplayOrder)
     Main& main = app.main();
 
     const std::vector<DisplayObject*> order = {
-        main.m_inputFilesSelection.get(), main.m_inputFiles.get(),     main.m_addUniqueTilesButton.get(),
-        main.m_uniqueTiles.get(),         main.m_tileSizeLabel.get(),  main.m_tileSizeField.get(),
+        main.m_inputFilesSelection.get(), main.m_inputFiles.get(),        main.m_addUniqueTilesButton.get(),
+        main.m_uniqueTiles.get(),         main.m_tileSizeLabel.get(),     main.m_tileSizeField.get(),
         main.m_tileWidthLabel.get(),      main.m_tileSetWidthField.get(), main.m_progressLabel.get(),
-        main.m_saveButton.get(),          main.m_saveCSVButton.get(),  main.m_convertCSVButton.get(),
+        main.m_saveButton.get(),          main.m_saveCSVButton.get(),     main.m_convertCSVButton.get(),
     };
     ASSERT_EQ(main.numChildren(), 12);
     for (int i = 0; i < 12; ++i)

@@ -56,7 +56,8 @@ TEST(Stress, AnAppendJobOverFiftyImagesInOneQueue)
             list.push_back(-1);
         list.insert(list.end(), {i + 1, 100 + i});
     }
-    const auto indexOf = [&](int tile) { return std::to_string(std::find(list.begin(), list.end(), tile) - list.begin()); };
+    const auto indexOf
+        = [&](int tile) { return std::to_string(std::find(list.begin(), list.end(), tile) - list.begin()); };
     EXPECT_EQ(session.progress(), "Processing Done: " + std::to_string(list.size()) + " tiles.");
     EXPECT_TRUE(session.idle());
 
@@ -91,8 +92,8 @@ std::string layoutOf(Main& main)
              main.m_saveButton.get(), main.m_saveCSVButton.get(), main.m_convertCSVButton.get(),
              main.m_progressLabel.get(), main.m_uniqueTiles.get()})
         out << control->x() << "," << control->y() << " " << control->width() << "x" << control->height() << "\n";
-    for (const Sprite* drawn : {main.m_inputFilesSelection.get(), main.m_addUniqueTilesButton.get(), main.m_saveButton.get(),
-                                main.m_uniqueTiles.get()}) {
+    for (const Sprite* drawn : {main.m_inputFilesSelection.get(), main.m_addUniqueTilesButton.get(),
+                                main.m_saveButton.get(), main.m_uniqueTiles.get()}) {
         for (const auto& c : drawn->graphics().commands())
             out << "rect " << c.rect.x << "," << c.rect.y << " " << c.rect.width << "x" << c.rect.height << "\n";
     }

@@ -38,18 +38,18 @@ std::string describe(std::optional<size_t> position)
 // Tiles made to sit right at the edge of what tile equality looks at.
 class TileMaker {
 public:
-    TileMaker(uint32_t seed, int tileSize, int colours) : m_random(seed), m_tileSize(tileSize), m_colours(colours) {}
+    TileMaker(uint32_t seed, int tileSize, int colours) : m_random(seed), m_tileSize(tileSize), m_colours(colours) { }
 
     enum class Kind {
-        Fresh,             // new pixels
-        Copy,              // the same pixels
-        OnePixel,          // one pixel anywhere changed
-        LastColumn,        // only the last column changed, its top pixel for sure
-        LastRow,           // only the last row changed, its first pixel for sure
-        CornerPixel,       // only the bottom-right pixel changed
-        InvisibleColours,  // other colour bits under every alpha-0 pixel
-        FullyTransparent,  // nothing visible, colour bits of all sorts
-        OtherSize,         // one column or one row more, same pixels otherwise
+        Fresh, // new pixels
+        Copy, // the same pixels
+        OnePixel, // one pixel anywhere changed
+        LastColumn, // only the last column changed, its top pixel for sure
+        LastRow, // only the last row changed, its first pixel for sure
+        CornerPixel, // only the bottom-right pixel changed
+        InvisibleColours, // other colour bits under every alpha-0 pixel
+        FullyTransparent, // nothing visible, colour bits of all sorts
+        OtherSize, // one column or one row more, same pixels otherwise
     };
     static constexpr int kindCount = 9;
 
@@ -142,12 +142,9 @@ struct Scenario {
 };
 
 const std::vector<Scenario> scenarios = {
-    {"empty list", 1, 4, 3, 0, 50},
-    {"tiles of size 1", 2, 1, 3, 40, 100},
-    {"tiles of size 2", 3, 2, 2, 60, 300},
-    {"small tiles, two colours", 4, 3, 2, 300, 1000},
-    {"16-pixel tiles", 5, 16, 4, 500, 1000},
-    {"long list of 8-pixel tiles", 6, 8, 3, 3000, 2000},
+    {"empty list", 1, 4, 3, 0, 50},          {"tiles of size 1", 2, 1, 3, 40, 100},
+    {"tiles of size 2", 3, 2, 2, 60, 300},   {"small tiles, two colours", 4, 3, 2, 300, 1000},
+    {"16-pixel tiles", 5, 16, 4, 500, 1000}, {"long list of 8-pixel tiles", 6, 8, 3, 3000, 2000},
     {"odd tile size", 7, 5, 2, 400, 1000},
 };
 
@@ -185,8 +182,8 @@ TEST_F(TileIndexAgainstLinearSearch, GivesTheSamePositionForEveryTile)
         int found = 0, missing = 0;
         for (int p = 0; p < s.probes; ++p) {
             BitmapDataPtr probe = list.empty() || maker.pick(8) == 0
-                                      ? maker.fresh()
-                                      : maker.variant(*list[size_t(maker.pick(int(list.size())))], maker.anyKind());
+                ? maker.fresh()
+                : maker.variant(*list[size_t(maker.pick(int(list.size())))], maker.anyKind());
             const auto expected = linearSearch(main, list, *probe);
             const auto actual = indexSearch(main, index, list, *probe);
             ASSERT_EQ(describe(actual), describe(expected)) << "probe " << p;
@@ -206,13 +203,10 @@ TEST_F(TileIndexAgainstLinearSearch, LowestOfEqualEntriesWinsAndEveryHitIsConfir
     const auto a = maker.fresh();
     const auto b = maker.variant(*a, TileMaker::Kind::OnePixel);
     // Positions 2 and 3 equal a; the others differ from it in one edge of the tile.
-    const TileList list = {b,
-                           maker.variant(*a, TileMaker::Kind::LastColumn),
-                           maker.variant(*a, TileMaker::Kind::InvisibleColours),
-                           a,
-                           maker.variant(*a, TileMaker::Kind::LastRow),
-                           maker.variant(*a, TileMaker::Kind::CornerPixel),
-                           b->clone()};
+    const TileList list = {
+        b,         maker.variant(*a, TileMaker::Kind::LastColumn), maker.variant(*a, TileMaker::Kind::InvisibleColours),
+        a,         maker.variant(*a, TileMaker::Kind::LastRow),    maker.variant(*a, TileMaker::Kind::CornerPixel),
+        b->clone()};
     TileIndex index;
     for (const auto& tile : list)
         index.add(*tile);
@@ -246,12 +240,14 @@ TEST_F(TileIndexAgainstLinearSearch, FollowsTheListAsItChanges)
     };
     const std::vector<Step> steps = {
         {"first look", [] {}},
-        {"tiles added at the end", [&] {
+        {"tiles added at the end",
+         [&] {
              for (int i = 0; i < 50; ++i)
                  list->push_back(maker.variant(*(*list)[size_t(maker.pick(int(list->size())))], maker.anyKind()));
          }},
         {"list shortened", [&] { list->resize(120); }},
-        {"grown again, past its longest", [&] {
+        {"grown again, past its longest",
+         [&] {
              for (int i = 0; i < 400; ++i)
                  list->push_back(maker.variant(*(*list)[size_t(maker.pick(int(list->size())))], maker.anyKind()));
          }},
@@ -267,8 +263,8 @@ TEST_F(TileIndexAgainstLinearSearch, FollowsTheListAsItChanges)
         ASSERT_EQ(index.count(), list->size());
         for (int p = 0; p < 300; ++p) {
             const auto probe = list->empty() || maker.pick(6) == 0
-                                   ? maker.fresh()
-                                   : maker.variant(*(*list)[size_t(maker.pick(int(list->size())))], maker.anyKind());
+                ? maker.fresh()
+                : maker.variant(*(*list)[size_t(maker.pick(int(list->size())))], maker.anyKind());
             ASSERT_EQ(describe(indexSearch(main, index, *list, *probe)), describe(linearSearch(main, *list, *probe)))
                 << "probe " << p;
         }
@@ -324,7 +320,8 @@ TEST(TileIndexInTheJobs, AppendExportAndConvertMatchThePlainSearch)
     std::vector<BitmapDataPtr> loadedCells;
     for (int c = 0; c < mapCols * mapRows; ++c) {
         auto cell = std::make_shared<BitmapData>(ts, ts, true, 0);
-        cell->copyPixels(*loadedMap, Rectangle{double(c % mapCols * ts), double(c / mapCols * ts), ts, ts}, Point{0, 0});
+        cell->copyPixels(*loadedMap, Rectangle{double(c % mapCols * ts), double(c / mapCols * ts), ts, ts},
+                         Point{0, 0});
         loadedCells.push_back(cell);
         bool found = false;
         for (const auto& entry : expectedList)
@@ -342,7 +339,8 @@ TEST(TileIndexInTheJobs, AppendExportAndConvertMatchThePlainSearch)
     ASSERT_EQ(shown->width(), 36);
     for (size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(pixelsOf(*list[i]), pixelsOf(*expectedList[i])) << "list entry " << i;
-        EXPECT_EQ(squareOf(*shown, int(i) % 9 * ts, int(i) / 9 * ts, ts), pixelsOf(*expectedList[i])) << "tileset cell " << i;
+        EXPECT_EQ(squareOf(*shown, int(i) % 9 * ts, int(i) / 9 * ts, ts), pixelsOf(*expectedList[i]))
+            << "tileset cell " << i;
     }
 
     // Export: each cell names the lowest equal entry.

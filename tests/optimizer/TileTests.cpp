@@ -85,7 +85,7 @@ TEST_F(Tiles, EveryPixelCountsButColoursUnderAlphaZero)
 
 TEST_F(Tiles, CutKeepsWholeTilesInRowOrderAndOnlyTheFirstTransparentOne)
 {
-    const uint32_t invisible = 0x00ABCDEF;  // transparent, with colour bits left under alpha 0
+    const uint32_t invisible = 0x00ABCDEF; // transparent, with colour bits left under alpha 0
     auto visibleOnlyAtEdges = [](int tileSize) {
         // A cell that is empty but for its last column and last row.
         return [tileSize](int x, int y) {
@@ -96,25 +96,37 @@ TEST_F(Tiles, CutKeepsWholeTilesInRowOrderAndOnlyTheFirstTransparentOne)
         const char* name;
         BitmapDataPtr tileset;
         std::string tileSize;
-        std::vector<std::pair<int, int>> cellsInList;  // top-left corners, in list order
+        std::vector<std::pair<int, int>> cellsInList; // top-left corners, in list order
     };
     const std::vector<Case> cases = {
         {"3 x 2 with cells 2 and 5 transparent",
-         cellPicture(3, 2, 4, [&](int c) { return c == 1 || c == 4 ? invisible : cellColour(c); }), "4",
+         cellPicture(3, 2, 4, [&](int c) { return c == 1 || c == 4 ? invisible : cellColour(c); }),
+         "4",
          {{0, 0}, {4, 0}, {8, 0}, {0, 4}, {8, 4}}},
-        {"identical visible cells all stay", cellPicture(3, 1, 4, [](int) { return 0xFF00FF00u; }), "4",
+        {"identical visible cells all stay",
+         cellPicture(3, 1, 4, [](int) { return 0xFF00FF00u; }),
+         "4",
          {{0, 0}, {4, 0}, {8, 0}}},
-        {"partial column and row are not cut", cellPicture(2, 2, 4, cellColour, 3, 2), "4",
+        {"partial column and row are not cut",
+         cellPicture(2, 2, 4, cellColour, 3, 2),
+         "4",
          {{0, 0}, {4, 0}, {0, 4}, {4, 4}}},
         {"a cell visible only in its last column and row is a tile of its own",
-         pictureOf(16, 4, [&](int x, int y) { return x < 4 || (x >= 12) ? 0u : x < 8 ? visibleOnlyAtEdges(4)(x, y) : cellColour(9); }),
-         "4", {{0, 0}, {4, 0}, {8, 0}}},
+         pictureOf(16, 4,
+                   [&](int x, int y) {
+                       return x < 4 || (x >= 12) ? 0u : x < 8 ? visibleOnlyAtEdges(4)(x, y) : cellColour(9);
+                   }),
+         "4",
+         {{0, 0}, {4, 0}, {8, 0}}},
         {"a cell visible only in its corner pixel is a tile of its own",
-         pictureOf(8, 4, [](int x, int y) { return x == 7 && y == 3 ? 0xFF00FF00u : 0u; }), "4", {{0, 0}, {4, 0}}},
+         pictureOf(8, 4, [](int x, int y) { return x == 7 && y == 3 ? 0xFF00FF00u : 0u; }),
+         "4",
+         {{0, 0}, {4, 0}}},
         {"tileset lower than the tile size", filled(12, 3, 0xFFFF0000), "4", {}},
         {"tileset narrower than the tile size", filled(3, 12, 0xFFFF0000), "4", {}},
         {"tiles of size 1 are single pixels",
-         pictureOf(3, 2, [](int x, int y) { return x == 1 ? 0x00ABCDEFu : cellColour(y * 3 + x); }), "1",
+         pictureOf(3, 2, [](int x, int y) { return x == 1 ? 0x00ABCDEFu : cellColour(y * 3 + x); }),
+         "1",
          {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {2, 1}}},
         {"tile size far beyond the tileset", filled(8, 8, 0xFFFF0000), "20000", {}},
         {"tile size far beyond the width of a tall tileset", filled(1, 20000, 0xFFFF0000), "20000", {}},

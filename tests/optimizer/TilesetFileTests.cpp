@@ -16,17 +16,17 @@ struct ActionCase {
     const char* what;
 };
 
-const ActionCase actions[] = { { Action::Save, "save" }, { Action::Append, "append" }, { Action::Export, "export" },
-    { Action::Convert, "convert" } };
+const ActionCase actions[]
+    = {{Action::Save, "save"}, {Action::Append, "append"}, {Action::Export, "export"}, {Action::Convert, "convert"}};
 
 // A tileset of tiles 0 and 1, and files for every action: more.png adds tiles 2 and 3,
 // level.png is made of the tileset's tiles, old.png holds tiles 1 and 0, map.txt a map.
 void writeFilesForEveryAction(MapSession& session)
 {
-    session.writeTileset({ 0, 1 });
-    session.writePicture("more.png", *gridPicture({ { 2, 3 } }, 40));
-    session.writePicture("level.png", *gridPicture({ { 1, 0 } }, 40));
-    session.writePicture("old.png", *tilesetPicture({ 1, 0 }, 40));
+    session.writeTileset({0, 1});
+    session.writePicture("more.png", *gridPicture({{2, 3}}, 40));
+    session.writePicture("level.png", *gridPicture({{1, 0}}, 40));
+    session.writePicture("old.png", *tilesetPicture({1, 0}, 40));
     session.writeText("map.txt", "0,1");
 }
 
@@ -37,15 +37,15 @@ void act(MapSession& session, Action action)
         session.clickSave();
         break;
     case Action::Append:
-        session.select({ "more.png" });
+        session.select({"more.png"});
         session.clickAppend();
         break;
     case Action::Export:
-        session.select({ "level.png" });
+        session.select({"level.png"});
         session.clickExport();
         break;
     case Action::Convert:
-        session.select({ "old.png", "map.txt" });
+        session.select({"old.png", "map.txt"});
         session.clickConvert();
         break;
     }
@@ -58,20 +58,20 @@ struct EditCase {
     std::function<void(MapSession&)> edit;
 };
 
-const std::vector<EditCase> edits {
-    { "reordered in place",
-        [](MapSession& s) {
-            s.writeTileset({ 1, 0 });
-        } },
-    { "replaced by a new file",
-        [](MapSession& s) {
-            s.writePicture("new.png", *tilesetPicture({ 1, 0 }, 40));
-            fs::rename(s.dir.path() / "new.png", s.dir.path() / "optimizedTileset.png");
-        } },
-    { "grown by a tile",
-        [](MapSession& s) {
-            s.writeTileset({ 0, 1, 5 });
-        } },
+const std::vector<EditCase> edits{
+    {"reordered in place",
+     [](MapSession& s) {
+         s.writeTileset({1, 0});
+     }},
+    {"replaced by a new file",
+     [](MapSession& s) {
+         s.writePicture("new.png", *tilesetPicture({1, 0}, 40));
+         fs::rename(s.dir.path() / "new.png", s.dir.path() / "optimizedTileset.png");
+     }},
+    {"grown by a tile",
+     [](MapSession& s) {
+         s.writeTileset({0, 1, 5});
+     }},
 };
 
 // The user's edit of the tileset survives every action: each stops with the same text and
@@ -93,7 +93,7 @@ TEST(TilesetFile, AnEditByAnotherProgramSurvivesEveryAction)
             EXPECT_TRUE(session.idle());
             EXPECT_TRUE(contentsOf(session.dir.path()) == before) << "a file on disk changed";
             EXPECT_EQ(pixelsOf(*session.shownTileset()), shown);
-            EXPECT_EQ(session.escapedErrors(), std::vector<std::string> {});
+            EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
         }
     }
 }
@@ -103,14 +103,14 @@ TEST(TilesetFile, AnEditByAnotherProgramSurvivesEveryAction)
 TEST(TilesetFile, SaveReplacesOnlyWhatTheProgramReadOrWrote)
 {
     MapSession session;
-    session.writePicture("more.png", *gridPicture({ { 2, 3 } }, 40));
-    session.writePicture("level.png", *gridPicture({ { 3, 2 } }, 40));
+    session.writePicture("more.png", *gridPicture({{2, 3}}, 40));
+    session.writePicture("level.png", *gridPicture({{3, 2}}, 40));
     session.start();
     ASSERT_EQ(session.shownTileset(), nullptr);
     act(session, Action::Append);
     ASSERT_EQ(session.progress(), "Processing Done: 2 tiles.");
 
-    session.writeTileset({ 7 });
+    session.writeTileset({7});
     const auto foreign = readFileBytes(session.dir.file("optimizedTileset.png"));
     session.clickSave();
     EXPECT_EQ(session.progress(), changed);
@@ -128,7 +128,7 @@ TEST(TilesetFile, SaveReplacesOnlyWhatTheProgramReadOrWrote)
     EXPECT_EQ(session.progress(), "Done writing CSV Files.");
     EXPECT_EQ(session.readText("level.txt"), "1,0");
     EXPECT_TRUE(session.idle());
-    EXPECT_EQ(session.escapedErrors(), std::vector<std::string> {});
+    EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
 }
 
 } // namespace

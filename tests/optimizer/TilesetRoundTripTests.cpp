@@ -20,11 +20,11 @@ TEST(TilesetRoundTrip, AppendSaveAndStartAgain)
     JobSession session;
     auto colours = [](std::vector<uint32_t> cells) { return [cells](int c) { return cells[size_t(c)]; }; };
     // Tiles 0 to 3 and a transparent one, tile 0 twice; then tile 3 again and two new tiles.
-    session.writePicture("map1.png",
-                         *cellPicture(3, 2, 40, colours({cellColour(0), cellColour(1), cellColour(2), cellColour(0), 0,
-                                                         cellColour(3)})));
-    session.writePicture("map2.png",
-                         *cellPicture(2, 2, 40, colours({cellColour(3), cellColour(4), cellColour(5), 0})));
+    session.writePicture(
+        "map1.png",
+        *cellPicture(3, 2, 40,
+                     colours({cellColour(0), cellColour(1), cellColour(2), cellColour(0), 0, cellColour(3)})));
+    session.writePicture("map2.png", *cellPicture(2, 2, 40, colours({cellColour(3), cellColour(4), cellColour(5), 0})));
 
     std::vector<uint32_t> savedPixels;
     std::vector<std::vector<uint32_t>> savedList;
@@ -46,10 +46,9 @@ TEST(TilesetRoundTrip, AppendSaveAndStartAgain)
         session.stop();
     }
     ASSERT_EQ(savedList.size(), 7u);
-    const std::vector<std::vector<uint32_t>> expectedList = {solid(40, cellColour(0)), solid(40, cellColour(1)),
-                                                             solid(40, cellColour(2)), solid(40, 0),
-                                                             solid(40, cellColour(3)), solid(40, cellColour(4)),
-                                                             solid(40, cellColour(5))};
+    const std::vector<std::vector<uint32_t>> expectedList
+        = {solid(40, cellColour(0)), solid(40, cellColour(1)), solid(40, cellColour(2)), solid(40, 0),
+           solid(40, cellColour(3)), solid(40, cellColour(4)), solid(40, cellColour(5))};
     EXPECT_EQ(savedList, expectedList);
 
     session.start();

@@ -162,7 +162,7 @@ TEST_F(SaveTileset, DuringAJobSavesTheTilesetAsLastRebuilt)
     EXPECT_EQ(progress(), "Saved optimized tiles");
     EXPECT_EQ(savedBytes(), encoded(*before));
 
-    runFrames(3);  // a.png's second row, its rebuild, b.png's first row
+    runFrames(3); // a.png's second row, its rebuild, b.png's first row
     ASSERT_TRUE(running());
     const auto afterFirstImage = shownTileset();
     ASSERT_NE(afterFirstImage, before);
@@ -214,8 +214,7 @@ protected:
         ASSERT_GE(fd, 0);
         std::vector<char> block(65536, 'x');
         for (size_t size = block.size(); size > 0; size /= 2) {
-            while (::write(fd, block.data(), size) == ssize_t(size)) {
-            }
+            while (::write(fd, block.data(), size) == ssize_t(size)) { }
         }
         ::close(fd);
     }
@@ -239,7 +238,8 @@ TEST_F(FullDisk, FailedWriteKeepsTheOldFileWhole)
     const auto before = entriesOf(dir.path());
 
     clickSave();
-    EXPECT_EQ(progress(), "Error: Could not write file \"optimizedTileset.png\": " + std::string(std::strerror(ENOSPC)));
+    EXPECT_EQ(progress(),
+              "Error: Could not write file \"optimizedTileset.png\": " + std::string(std::strerror(ENOSPC)));
     EXPECT_EQ(savedBytes(), old);
     EXPECT_EQ(entriesOf(dir.path()), before) << "no temporary file is left";
 

@@ -18,8 +18,8 @@ enum class Writer { Save, Export, Convert };
 struct WriterCase {
     Writer writer;
     const char* what;
-    std::string file;      // the file it writes
-    std::string finished;  // the progress text of a write that worked
+    std::string file; // the file it writes
+    std::string finished; // the progress text of a write that worked
 };
 
 const WriterCase writers[] = {
@@ -58,17 +58,27 @@ void selectFor(MapSession& session, Writer writer)
         session.runJob();
         ASSERT_EQ(session.progress(), "Processing Done: 4 tiles.");
         break;
-    case Writer::Export: session.select({"level.png"}); break;
-    case Writer::Convert: session.select({"old.png", "map.txt"}); break;
+    case Writer::Export:
+        session.select({"level.png"});
+        break;
+    case Writer::Convert:
+        session.select({"old.png", "map.txt"});
+        break;
     }
 }
 
 void clickWriter(MapSession& session, Writer writer)
 {
     switch (writer) {
-    case Writer::Save: session.clickSave(); break;
-    case Writer::Export: session.clickExport(); break;
-    case Writer::Convert: session.clickConvert(); break;
+    case Writer::Save:
+        session.clickSave();
+        break;
+    case Writer::Export:
+        session.clickExport();
+        break;
+    case Writer::Convert:
+        session.clickConvert();
+        break;
     }
     session.runJob();
 }
@@ -97,7 +107,8 @@ TEST(Faults, AFailedWriteKeepsEveryOldFileAndTheProgramGoesOn)
             click();
             EXPECT_EQ(session.progress(), "Error: Could not write file \"" + c.file + "\": " + folder.reason());
             EXPECT_TRUE(session.idle());
-            EXPECT_TRUE(programFiles(session.dir.path()) == before) << "an old file changed or a temporary file is left";
+            EXPECT_TRUE(programFiles(session.dir.path()) == before)
+                << "an old file changed or a temporary file is left";
 
             folder.lift();
             click();
@@ -301,7 +312,8 @@ TEST(Faults, AKillDuringASaveLeavesTheOldOrTheNewTileset)
         if (round % 2 == 0)
             std::this_thread::sleep_for(delays[size_t(round / 2) % std::size(delays)]);
         else
-            waitForWriting(dir.path(), uintmax_t(double(firstPng.size()) * fractions[size_t(round / 2) % std::size(fractions)]),
+            waitForWriting(dir.path(),
+                           uintmax_t(double(firstPng.size()) * fractions[size_t(round / 2) % std::size(fractions)]),
                            {firstPng.size(), secondPng.size()}, channel[0]);
         ::kill(child, SIGKILL);
         int status = 0;

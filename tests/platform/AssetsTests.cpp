@@ -1,8 +1,6 @@
 #include "fixtures/StdoutCapture.h"
 #include "fixtures/TestSupport.h"
 #include "platform/assets/Assets.h"
-#include "fixtures/StdoutCapture.h"
-#include "fixtures/TestSupport.h"
 #include "platform/image/PngFile.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +31,9 @@ protected:
     void SetUp() override
     {
         entries = {
-            {"font", "assets/DroidSans.ttf", AssetType::FONT},
-            {"data", "assets/data.bin", AssetType::BINARY},
-            {"notes", "assets/notes.txt", AssetType::TEXT},
-            {"picture", "assets/picture.png", AssetType::IMAGE},
-            {"tune", "assets/tune.ogg", AssetType::MUSIC},
-            {"beep", "assets/beep.wav", AssetType::SOUND},
+            {"font", "assets/DroidSans.ttf", AssetType::FONT}, {"data", "assets/data.bin", AssetType::BINARY},
+            {"notes", "assets/notes.txt", AssetType::TEXT},    {"picture", "assets/picture.png", AssetType::IMAGE},
+            {"tune", "assets/tune.ogg", AssetType::MUSIC},     {"beep", "assets/beep.wav", AssetType::SOUND},
             {"gone", "assets/missing.bin", AssetType::BINARY},
         };
         bind();
@@ -110,7 +105,8 @@ TEST_F(AssetsTest, BytesAreReadFromTheFile)
     std::string binary("\x00\x01\xFF\x80 text\n", 9);
     pav::test::writeFileText("assets/data.bin", binary);
     pav::test::writeFileText("assets/notes.txt", "line one\nline two");
-    for (const auto& [id, expected] : std::vector<std::pair<std::string, std::string>>{{"data", binary}, {"notes", "line one\nline two"}}) {
+    for (const auto& [id, expected] :
+         std::vector<std::pair<std::string, std::string>>{{"data", binary}, {"notes", "line one\nline two"}}) {
         SCOPED_TRACE(id);
         auto bytes = Assets::getBytes(id);
         ASSERT_TRUE(bytes);
@@ -123,7 +119,8 @@ TEST_F(AssetsTest, SoundsHoldTheirFilesBytes)
 {
     pav::test::writeFileText("assets/tune.ogg", "OggS tune");
     pav::test::writeFileText("assets/beep.wav", "RIFF beep");
-    for (const auto& [id, expected] : std::vector<std::pair<std::string, std::string>>{{"tune", "OggS tune"}, {"beep", "RIFF beep"}}) {
+    for (const auto& [id, expected] :
+         std::vector<std::pair<std::string, std::string>>{{"tune", "OggS tune"}, {"beep", "RIFF beep"}}) {
         SCOPED_TRACE(id);
         auto sound = Assets::getSound(id);
         ASSERT_TRUE(sound);

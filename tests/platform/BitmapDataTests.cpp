@@ -121,7 +121,8 @@ uint32_t expectedAfterCopy(const BitmapData& source, const BitmapData& before, c
 {
     double sx = c.sourceRect.x + (x - c.dest.x);
     double sy = c.sourceRect.y + (y - c.dest.y);
-    bool inRect = sx >= c.sourceRect.x && sx < c.sourceRect.right() && sy >= c.sourceRect.y && sy < c.sourceRect.bottom();
+    bool inRect
+        = sx >= c.sourceRect.x && sx < c.sourceRect.right() && sy >= c.sourceRect.y && sy < c.sourceRect.bottom();
     bool inSource = sx >= 0 && sy >= 0 && sx < source.width() && sy < source.height();
     return inRect && inSource ? source.getPixel32(int(sx), int(sy)) : before.getPixel32(x, y);
 }
@@ -256,9 +257,18 @@ TEST(BitmapData, EveryUseAfterDisposeRaises)
         {"getPixel32", [](BitmapData& b) { (void)b.getPixel32(0, 0); }},
         {"getPixel outside", [](BitmapData& b) { (void)b.getPixel(-1, -1); }},
         {"setPixel32", [](BitmapData& b) { b.setPixel32(0, 0, 0); }},
-        {"fillRect", [](BitmapData& b) { b.fillRect({0, 0, 1, 1}, 0); }},
-        {"copyPixels into it", [&](BitmapData& b) { b.copyPixels(other, other.rect(), {0, 0}); }},
-        {"copyPixels from it", [&](BitmapData& b) { other.copyPixels(b, {0, 0, 1, 1}, {0, 0}); }},
+        {"fillRect",
+         [](BitmapData& b) {
+             b.fillRect({0, 0, 1, 1}, 0);
+         }},
+        {"copyPixels into it",
+         [&](BitmapData& b) {
+             b.copyPixels(other, other.rect(), {0, 0});
+         }},
+        {"copyPixels from it",
+         [&](BitmapData& b) {
+             other.copyPixels(b, {0, 0, 1, 1}, {0, 0});
+         }},
         {"clone", [](BitmapData& b) { (void)b.clone(); }},
         {"pixels", [](BitmapData& b) { (void)b.pixels(); }},
         {"const pixels", [](BitmapData& b) { (void)static_cast<const BitmapData&>(b).pixels(); }},

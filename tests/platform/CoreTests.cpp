@@ -84,12 +84,13 @@ TEST_F(TraceTest, WritesFileLineMessageAndExtras)
     pav::trace("Other", 2, std::nullopt, {"x"});
     pav::trace(std::string("no position"));
     pav::trace(std::nullopt);
-    EXPECT_EQ(written(), "Main:12: hello\n"
-                         "Main:13: with extras,a,b c,\n"
-                         "Other:-1: null\n"
-                         "Other:2: null,x\n"
-                         "?:0: no position\n"
-                         "?:0: null\n");
+    EXPECT_EQ(written(),
+              "Main:12: hello\n"
+              "Main:13: with extras,a,b c,\n"
+              "Other:-1: null\n"
+              "Other:2: null,x\n"
+              "?:0: no position\n"
+              "?:0: null\n");
 }
 
 TEST_F(TraceTest, MacroGivesThisFilesNameAndLine)
@@ -219,7 +220,7 @@ TEST(Rectangle, UnionHoldsBothAndIgnoresEmptySides)
 
 // --- Dynamic ---
 
-class Thing : public pav::Object {};
+class Thing : public pav::Object { };
 
 struct DynamicCase {
     std::string name;
@@ -279,8 +280,8 @@ TEST(Dynamic, CallsFunctionsWithTheirArguments)
 
 TEST(Dynamic, CallingAnythingElseRaisesError)
 {
-    std::vector<pav::Dynamic> notFunctions = {pav::Dynamic(), int32_t(1), "f", std::make_shared<Thing>(),
-                                              pav::DynamicFunction()};
+    std::vector<pav::Dynamic> notFunctions
+        = {pav::Dynamic(), int32_t(1), "f", std::make_shared<Thing>(), pav::DynamicFunction()};
     for (const auto& value : notFunctions) {
         SCOPED_TRACE(value.toText());
         try {
@@ -294,7 +295,7 @@ TEST(Dynamic, CallingAnythingElseRaisesError)
 
 TEST(Dynamic, ToObjectChecksTheType)
 {
-    class Other : public pav::Object {};
+    class Other : public pav::Object { };
     auto thing = std::make_shared<Thing>();
     pav::Dynamic value(thing);
     EXPECT_EQ(value.toObject<Thing>(), thing);

@@ -318,9 +318,9 @@ TEST(Stage, ResizeChangesTheSizeBeforeDispatchingResize)
     auto stage = std::make_shared<pav::Stage>(200, 100);
     std::vector<std::pair<int, int>> seen;
     stage->addEventListener(pav::Event::RESIZE, pav::Listener::function([&](pav::Event* event) {
-        EXPECT_EQ(event->target, stage.get());
-        seen.emplace_back(stage->stageWidth(), stage->stageHeight());
-    }));
+                                EXPECT_EQ(event->target, stage.get());
+                                seen.emplace_back(stage->stageWidth(), stage->stageHeight());
+                            }));
     stage->resize(300, 150);
     stage->resize(300, 150);
     stage->resize(300, 151);
@@ -348,7 +348,10 @@ TEST(DisplayCoordinates, LocalToGlobalAndBack)
         {"moved and scaled", {{10, 20, 2, 3}}, {1, 2}, {12, 26}},
         {"two levels", {{100, 50, 2, 2}, {10, 10, 0.5, 0.5}}, {4, 4}, {124, 74}},
         {"mirrored", {{50, 0, -1, 1}, {5, 5, 1, 1}}, {1, 1}, {44, 6}},
-        {"three levels", {{1, 2, 2, 2}, {3, 4, 3, 3}, {5, 6, 0.5, 0.25}}, {8, 8}, {1 + 2 * (3 + 3 * 9), 2 + 2 * (4 + 3 * 8)}},
+        {"three levels",
+         {{1, 2, 2, 2}, {3, 4, 3, 3}, {5, 6, 0.5, 0.25}},
+         {8, 8},
+         {1 + 2 * (3 + 3 * 9), 2 + 2 * (4 + 3 * 8)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

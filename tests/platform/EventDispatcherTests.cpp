@@ -22,7 +22,7 @@ using Log = std::vector<std::string>;
 // A listener object with two members, so that listeners can differ by object or by member.
 class Recorder {
 public:
-    Recorder(Log& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    Recorder(Log& log, std::string name) : m_log(log), m_name(std::move(name)) { }
 
     void onEvent(Event*) { m_log.push_back(m_name); }
     void onOther(Event*) { m_log.push_back(m_name + "/other"); }
@@ -188,10 +188,10 @@ TEST(EventDispatcher, DispatchSetsTargetAndCurrentTarget)
     const EventDispatcher* seenCurrent = nullptr;
     EventPhase seenPhase = EventPhase::CAPTURING_PHASE;
     dispatcher.addEventListener("x", Listener::function([&](Event* event) {
-        seenTarget = event->target;
-        seenCurrent = event->currentTarget;
-        seenPhase = event->eventPhase;
-    }));
+                                    seenTarget = event->target;
+                                    seenCurrent = event->currentTarget;
+                                    seenPhase = event->eventPhase;
+                                }));
     Event event("x");
     EXPECT_TRUE(dispatcher.dispatchEvent(event));
     EXPECT_EQ(seenTarget, &dispatcher);
@@ -226,13 +226,13 @@ TEST(EventDispatcher, ChangesDuringADispatchTakeEffectFromTheNext)
     Listener doomed = logging(log, "doomed");
     bool changed = false;
     dispatcher.addEventListener("x", Listener::function([&](Event*) {
-        log.push_back("changer");
-        if (!changed) {
-            changed = true;
-            dispatcher.addEventListener("x", late);
-            dispatcher.removeEventListener("x", doomed);
-        }
-    }));
+                                    log.push_back("changer");
+                                    if (!changed) {
+                                        changed = true;
+                                        dispatcher.addEventListener("x", late);
+                                        dispatcher.removeEventListener("x", doomed);
+                                    }
+                                }));
     dispatcher.addEventListener("x", doomed);
 
     dispatch(dispatcher, "x");
@@ -247,10 +247,10 @@ TEST(EventDispatcher, AListenerMayDispatchAgainOnTheSameObject)
     Log log;
     EventDispatcher dispatcher;
     dispatcher.addEventListener("outer", Listener::function([&](Event*) {
-        log.push_back("outer");
-        dispatch(dispatcher, "inner");
-        log.push_back("outer done");
-    }));
+                                    log.push_back("outer");
+                                    dispatch(dispatcher, "inner");
+                                    log.push_back("outer done");
+                                }));
     dispatcher.addEventListener("inner", logging(log, "inner"));
     dispatch(dispatcher, "outer");
     EXPECT_EQ(log, (Log{"outer", "inner", "outer done"}));
@@ -300,17 +300,19 @@ protected:
     {
         middle = std::static_pointer_cast<pav::Sprite>(root->addChild(std::make_shared<pav::Sprite>()));
         leaf = std::static_pointer_cast<pav::Sprite>(middle->addChild(std::make_shared<pav::Sprite>()));
-        for (auto& [name, object] : std::vector<std::pair<std::string, pav::SpritePtr>>{{"root", root}, {"middle", middle}, {"leaf", leaf}}) {
+        for (auto& [name, object] :
+             std::vector<std::pair<std::string, pav::SpritePtr>>{{"root", root}, {"middle", middle}, {"leaf", leaf}}) {
             for (bool capture : {true, false}) {
                 const pav::Sprite* self = object.get();
                 std::string label = name;
                 object->addEventListener(type, Listener::function([this, self, label](Event* event) {
-                    EXPECT_EQ(event->currentTarget, self);
-                    EXPECT_EQ(event->target, leaf.get());
-                    log.push_back(label + ":" + phaseName(event->eventPhase));
-                    if (label + ":" + phaseName(event->eventPhase) == stopAt)
-                        event->stopPropagation();
-                }), capture);
+                                             EXPECT_EQ(event->currentTarget, self);
+                                             EXPECT_EQ(event->target, leaf.get());
+                                             log.push_back(label + ":" + phaseName(event->eventPhase));
+                                             if (label + ":" + phaseName(event->eventPhase) == stopAt)
+                                                 event->stopPropagation();
+                                         }),
+                                         capture);
             }
         }
     }
@@ -318,9 +320,12 @@ protected:
     static std::string phaseName(EventPhase phase)
     {
         switch (phase) {
-        case EventPhase::CAPTURING_PHASE: return "capture";
-        case EventPhase::AT_TARGET: return "target";
-        case EventPhase::BUBBLING_PHASE: return "bubble";
+        case EventPhase::CAPTURING_PHASE:
+            return "capture";
+        case EventPhase::AT_TARGET:
+            return "target";
+        case EventPhase::BUBBLING_PHASE:
+            return "bubble";
         }
         return "?";
     }

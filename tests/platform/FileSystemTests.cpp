@@ -34,14 +34,8 @@ TEST(FolderPart, TakesTheTextBeforeTheLastSeparator)
     struct Case {
         std::string path, expected;
     } cases[] = {
-        {"a/b/c.txt", "a/b"},
-        {"a\\b\\c.txt", "a\\b"},
-        {"a/b\\c", "a/b"},
-        {"a\\b/c", "a\\b"},
-        {"/top", ""},
-        {"folder/", "folder"},
-        {"name", ""},
-        {"", ""},
+        {"a/b/c.txt", "a/b"}, {"a\\b\\c.txt", "a\\b"}, {"a/b\\c", "a/b"}, {"a\\b/c", "a\\b"},
+        {"/top", ""},         {"folder/", "folder"},   {"name", ""},      {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -54,8 +48,8 @@ TEST_F(FileSystemTest, ListFolderSortsByByteValueWithoutDotEntries)
     for (const char* name : {"b", "B", "a", "_x", "a.txt", "10", "9", ".hidden", "\xC3\xA9"})
         pav::test::writeFileText(file(name), "");
     fs::create_directory(dir() / "sub");
-    EXPECT_EQ(entries(), (std::vector<std::string>{".hidden", "10", "9", "B", "_x", "a", "a.txt", "b", "sub",
-                                                   "\xC3\xA9"}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{".hidden", "10", "9", "B", "_x", "a", "a.txt", "b", "sub", "\xC3\xA9"}));
 }
 
 TEST_F(FileSystemTest, ListFolderOfEmptyAndMissingFolders)
@@ -83,14 +77,9 @@ TEST_F(FileSystemTest, IsFolderAndExistsFollowLinks)
         std::string name;
         bool folder, exists;
     } cases[] = {
-        {"file", false, true},
-        {"folder", true, true},
-        {"link-to-folder", true, true},
-        {"link-to-file", false, true},
-        {"loop-a", false, false},
-        {"dangling", false, false},
-        {"missing", false, false},
-        {"file/inside", false, false},
+        {"file", false, true},         {"folder", true, true},        {"link-to-folder", true, true},
+        {"link-to-file", false, true}, {"loop-a", false, false},      {"dangling", false, false},
+        {"missing", false, false},     {"file/inside", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,7 +223,9 @@ TEST_F(FileSystemTest, ReplaceFilesWritesNothingWhenAnyNewFileCannotBeWritten)
     pav::test::writeFileText(file("a"), "old a");
     pav::test::writeFileText(file("c"), "old c");
     const std::string inMissing = file("missing/b");
-    EXPECT_EQ(errorOf([&] { sys::replaceFiles({{file("a"), "new a"}, {inMissing, "new b"}, {file("c"), "new c"}}); }),
+    EXPECT_EQ(errorOf([&] {
+                  sys::replaceFiles({{file("a"), "new a"}, {inMissing, "new b"}, {file("c"), "new c"}});
+              }),
               "Could not write file \"" + inMissing + "\": No such file or directory");
     EXPECT_EQ(pav::test::readFileText(file("a")), "old a");
     EXPECT_EQ(pav::test::readFileText(file("c")), "old c");
@@ -248,7 +239,9 @@ TEST_F(FileSystemTest, ReplaceFilesKeepsWhatWasRenamedBeforeAFailedRename)
     pav::test::writeFileText(file("busy/inside"), "keep");
     pav::test::writeFileText(file("c"), "old c");
     const std::string busy = file("busy");
-    EXPECT_EQ(errorOf([&] { sys::replaceFiles({{file("a"), "new a"}, {busy, "new"}, {file("c"), "new c"}}); }),
+    EXPECT_EQ(errorOf([&] {
+                  sys::replaceFiles({{file("a"), "new a"}, {busy, "new"}, {file("c"), "new c"}});
+              }),
               "Could not write file \"" + busy + "\": Is a directory");
     EXPECT_EQ(pav::test::readFileText(file("a")), "new a");
     EXPECT_EQ(pav::test::readFileText(file("busy/inside")), "keep");

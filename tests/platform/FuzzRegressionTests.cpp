@@ -97,17 +97,18 @@ TEST(FuzzRegressions, EverySeedPictureStillDecodes)
         int height;
     };
     const std::vector<Seed> seeds = {
-        {"png-basn0g01.png", 32, 32}, {"png-basn0g16.png", 32, 32}, {"png-basn2c08.png", 32, 32},
-        {"png-basn3p04.png", 32, 32}, {"png-basn4a08.png", 32, 32}, {"png-basn6a16.png", 32, 32},
-        {"png-basi6a08.png", 32, 32}, {"png-basi3p02.png", 32, 32}, {"png-tbbn3p08.png", 32, 32},
-        {"png-tp0n2c08.png", 32, 32}, {"png-s09i3p02.png", 9, 9},   {"jpeg-baseline.jpg", 16, 12},
-        {"jpeg-progressive.jpg", 16, 12}, {"jpeg-gray.jpg", 16, 12}, {"jpeg-420.jpg", 16, 12},
-        {"jpeg-cmyk.jpg", 16, 12},    {"jpeg-restart.jpg", 16, 12}, {"gif-transparent.gif", 10, 6},
-        {"gif-interlaced.gif", 16, 12}, {"gif-small.gif", 16, 12},
+        {"png-basn0g01.png", 32, 32},     {"png-basn0g16.png", 32, 32}, {"png-basn2c08.png", 32, 32},
+        {"png-basn3p04.png", 32, 32},     {"png-basn4a08.png", 32, 32}, {"png-basn6a16.png", 32, 32},
+        {"png-basi6a08.png", 32, 32},     {"png-basi3p02.png", 32, 32}, {"png-tbbn3p08.png", 32, 32},
+        {"png-tp0n2c08.png", 32, 32},     {"png-s09i3p02.png", 9, 9},   {"jpeg-baseline.jpg", 16, 12},
+        {"jpeg-progressive.jpg", 16, 12}, {"jpeg-gray.jpg", 16, 12},    {"jpeg-420.jpg", 16, 12},
+        {"jpeg-cmyk.jpg", 16, 12},        {"jpeg-restart.jpg", 16, 12}, {"gif-transparent.gif", 10, 6},
+        {"gif-interlaced.gif", 16, 12},   {"gif-small.gif", 16, 12},
     };
     for (const auto& seed : seeds) {
         SCOPED_TRACE(seed.name);
-        const auto picture = pav::image::decodePicture(pav::test::readFileBytes(fuzzFile("corpus/loader/" + seed.name)));
+        const auto picture
+            = pav::image::decodePicture(pav::test::readFileBytes(fuzzFile("corpus/loader/" + seed.name)));
         ASSERT_TRUE(picture.has_value());
         EXPECT_EQ(picture->width, seed.width);
         EXPECT_EQ(picture->height, seed.height);

@@ -1,3 +1,4 @@
+#include "fixtures/Headless.h"
 #include "fixtures/StdoutCapture.h"
 #include "fixtures/TestSupport.h"
 #include "platform/app/Lib.h"
@@ -5,9 +6,6 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/Sprite.h"
 #include "platform/text/TextField.h"
-#include "fixtures/Headless.h"
-#include "fixtures/StdoutCapture.h"
-#include "fixtures/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +168,7 @@ TEST_F(HeadlessTest, ClicksGoToTheTopmostObjectUnderThePoint)
         const pav::EventDispatcher* expected;
     };
     std::vector<Case> cases = {
-        {25, 25, bottom.get()}, {75, 75, top.get()},     {149.5, 149.5, top.get()}, {150, 150, stage().get()},
+        {25, 25, bottom.get()}, {75, 75, top.get()},      {149.5, 149.5, top.get()}, {150, 150, stage().get()},
         {50, 50, top.get()},    {49.5, 70, bottom.get()}, {300, 20, stage().get()},  {0, 0, bottom.get()},
     };
     for (const auto& c : cases) {
@@ -208,7 +206,8 @@ TEST_F(HeadlessTest, ALabelThatIgnoresTheMouseLetsItsButtonTakeTheClick)
     text->setMouseEnabled(true);
     button->removeEventListener(MouseEvent::CLICK, onButton);
     const pav::EventDispatcher* bubbledTarget = nullptr;
-    button->addEventListener(MouseEvent::CLICK, Listener::function([&](Event* event) { bubbledTarget = event->target; }));
+    button->addEventListener(MouseEvent::CLICK,
+                             Listener::function([&](Event* event) { bubbledTarget = event->target; }));
     backend->click(middleX, middleY);
     EXPECT_EQ(clickTarget(), text.get());
     EXPECT_EQ(bubbledTarget, text.get());
@@ -420,8 +419,8 @@ TEST_F(HeadlessTest, ResizeDispatchesWithTheNewSize)
     create([](const StagePtr&) {});
     std::vector<std::pair<int, int>> sizes;
     stage()->addEventListener(Event::RESIZE, Listener::function([&](Event*) {
-        sizes.emplace_back(stage()->stageWidth(), stage()->stageHeight());
-    }));
+                                  sizes.emplace_back(stage()->stageWidth(), stage()->stageHeight());
+                              }));
     backend->resize(640, 480);
     backend->resize(640, 480);
     backend->resize(300, 480);
@@ -470,11 +469,11 @@ TEST_F(HeadlessTest, AFrameListenerMayChangeTheDisplayList)
     create([](const StagePtr&) {});
     int frames = 0;
     stage()->addEventListener(Event::ENTER_FRAME, Listener::function([&](Event*) {
-        ++frames;
-        stage()->addChild(std::make_shared<pav::Sprite>());
-        if (stage()->numChildren() > 2)
-            stage()->removeChild(stage()->getChildAt(0));
-    }));
+                                  ++frames;
+                                  stage()->addChild(std::make_shared<pav::Sprite>());
+                                  if (stage()->numChildren() > 2)
+                                      stage()->removeChild(stage()->getChildAt(0));
+                              }));
     backend->runFrames(5);
     EXPECT_EQ(frames, 5);
     EXPECT_EQ(stage()->numChildren(), 2);
@@ -486,11 +485,13 @@ TEST_F(HeadlessTest, ErrorsEscapingListenersAreRecordedAndTheLoopGoesOn)
     create([&](const StagePtr& s) { button = std::static_pointer_cast<pav::Sprite>(s->addChild(box(0, 0, 50, 50))); });
     int frames = 0;
     stage()->addEventListener(Event::ENTER_FRAME, Listener::function([&](Event*) {
-        if (++frames == 2)
-            throw pav::Error("frame two failed");
-    }));
-    button->addEventListener(MouseEvent::CLICK, Listener::function([](Event*) { throw std::runtime_error("click failed"); }));
-    stage()->addEventListener(Event::RESIZE, Listener::function([](Event*) { throw pav::ThrownText("resize failed"); }));
+                                  if (++frames == 2)
+                                      throw pav::Error("frame two failed");
+                              }));
+    button->addEventListener(MouseEvent::CLICK,
+                             Listener::function([](Event*) { throw std::runtime_error("click failed"); }));
+    stage()->addEventListener(Event::RESIZE,
+                              Listener::function([](Event*) { throw pav::ThrownText("resize failed"); }));
 
     pav::test::StdoutCapture capture;
     backend->runFrames(3);
@@ -499,7 +500,8 @@ TEST_F(HeadlessTest, ErrorsEscapingListenersAreRecordedAndTheLoopGoesOn)
     std::string traced = capture.finish();
 
     EXPECT_EQ(frames, 3);
-    EXPECT_EQ(backend->escapedErrors(), (std::vector<std::string>{"frame two failed", "click failed", "resize failed"}));
+    EXPECT_EQ(backend->escapedErrors(),
+              (std::vector<std::string>{"frame two failed", "click failed", "resize failed"}));
     EXPECT_EQ(stage()->stageWidth(), 500);
     for (const std::string text : {"frame two failed", "click failed", "resize failed"})
         EXPECT_NE(traced.find(text), std::string::npos) << traced;
@@ -510,7 +512,8 @@ TEST_F(HeadlessTest, AFailingMouseDownStillLetsTheClickHappen)
     SpritePtr button;
     create([&](const StagePtr& s) { button = std::static_pointer_cast<pav::Sprite>(s->addChild(box(0, 0, 50, 50))); });
     int clicks = 0;
-    button->addEventListener(MouseEvent::MOUSE_DOWN, Listener::function([](Event*) { throw pav::Error("down failed"); }));
+    button->addEventListener(MouseEvent::MOUSE_DOWN,
+                             Listener::function([](Event*) { throw pav::Error("down failed"); }));
     button->addEventListener(MouseEvent::CLICK, Listener::function([&](Event*) { ++clicks; }));
     pav::test::StdoutCapture capture;
     backend->click(10, 10);

@@ -21,7 +21,9 @@ const std::vector<IntTextCase> edgeCases = {
     {"-0", 0},
     {"+-5", std::nullopt},
     {" - 5", std::nullopt},
-    {"\xA0" "5", std::nullopt},
+    {"\xA0"
+     "5",
+     std::nullopt},
     {"x28", std::nullopt},
     {"0", 0},
     {"00x1", 0},

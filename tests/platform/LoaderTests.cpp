@@ -4,8 +4,6 @@
 #include "platform/image/PngFile.h"
 #include "platform/net/Loader.h"
 #include "platform/net/URLLoader.h"
-#include "fixtures/TestSupport.h"
-#include "platform/image/PngFile.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +45,8 @@ protected:
     // A 3×2 picture with opaque, half-transparent and clear pixels.
     static pav::BitmapData picture()
     {
-        return pav::BitmapData(3, 2, true,
-                               std::vector<uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF, 0x40102030, 0xFF000000});
+        return pav::BitmapData(
+            3, 2, true, std::vector<uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF, 0x40102030, 0xFF000000});
     }
 
     void writePicture(const std::string& name) { pav::image::writePngFile(picture(), name); }
@@ -120,8 +118,8 @@ TEST_F(LoadingTest, URLLoaderPassesOnWhatACompletionListenerThrows)
 TEST(PictureExtension, IsTheLowerCasedTextAfterTheLastDot)
 {
     std::vector<std::pair<std::string, std::string>> cases = {
-        {"a.png", "png"}, {"a.PNG", "png"},     {"a.JpEg", "jpeg"}, {"a.tar.gz", "gz"}, {"noext", ""},
-        {".png", ""},     {"a.", ""},           {"", ""},           {"dir/a.gif", "gif"}, {"a..swf", "swf"},
+        {"a.png", "png"}, {"a.PNG", "png"}, {"a.JpEg", "jpeg"}, {"a.tar.gz", "gz"},   {"noext", ""},
+        {".png", ""},     {"a.", ""},       {"", ""},           {"dir/a.gif", "gif"}, {"a..swf", "swf"},
     };
     for (const auto& [name, extension] : cases) {
         SCOPED_TRACE(name);
@@ -178,9 +176,9 @@ TEST_F(LoadingTest, APictureCompletesWithABitmapOfItsExactPixels)
     EXPECT_EQ(info->loader, loader.get());
     pav::DisplayObjectPtr contentWhenComplete;
     info->addEventListener(Event::COMPLETE, Listener::function([&](Event* event) {
-        EXPECT_EQ(event->target, info.get());
-        contentWhenComplete = info->content;
-    }));
+                               EXPECT_EQ(event->target, info.get());
+                               contentWhenComplete = info->content;
+                           }));
     watch(*info);
 
     loader->load(URLRequest("level.png"));
@@ -297,9 +295,9 @@ TEST_F(LoadingTest, AnErrorListenerMayDropTheLastReferenceToTheLoader)
     std::weak_ptr<pav::Loader> watchLoader = loader;
     int errors = 0;
     loader->contentLoaderInfo()->addEventListener(IOErrorEvent::IO_ERROR, Listener::function([&](Event*) {
-        ++errors;
-        loader.reset();
-    }));
+                                                      ++errors;
+                                                      loader.reset();
+                                                  }));
     pav::Loader& running = *loader;
     running.load(URLRequest("missing.png"));
     EXPECT_EQ(errors, 1);

@@ -172,7 +172,8 @@ Picture referenceDecodePng(const Bytes& file)
             return sample >> 8;
         return sample * 255 / ((1u << depth) - 1);
     };
-    auto transparencySample = [&](int i) { return uint32_t(transparency[size_t(i) * 2]) << 8 | transparency[size_t(i) * 2 + 1]; };
+    auto transparencySample
+        = [&](int i) { return uint32_t(transparency[size_t(i) * 2]) << 8 | transparency[size_t(i) * 2 + 1]; };
 
     Picture picture;
     picture.width = int(width);
@@ -329,8 +330,8 @@ TEST(PngSuiteDecode, SamePixelsDecodeAlike)
 {
     const std::vector<std::vector<std::string>> groups = {
         {"basn0g16.png", "oi1n0g16.png", "oi2n0g16.png", "oi4n0g16.png", "oi9n0g16.png"},
-        {"basn2c16.png", "oi1n2c16.png", "oi2n2c16.png", "oi4n2c16.png", "oi9n2c16.png", "ps1n2c16.png",
-         "ps2n2c16.png", "pp0n2c16.png"},
+        {"basn2c16.png", "oi1n2c16.png", "oi2n2c16.png", "oi4n2c16.png", "oi9n2c16.png", "ps1n2c16.png", "ps2n2c16.png",
+         "pp0n2c16.png"},
         {"z00n2c08.png", "z03n2c08.png", "z06n2c08.png", "z09n2c08.png"},
         {"basn0g08.png", "ps1n0g08.png", "ps2n0g08.png"},
         {"basn4a08.png", "bgai4a08.png", "bgbn4a08.png"},
@@ -420,7 +421,7 @@ Bytes withChunkAfterHeader(const Bytes& file, const char* type, const Bytes& bod
 
 TEST(PngDecode, GammaChunksDoNotChangeTheSamples)
 {
-    const Bytes lowGamma = {0x00, 0x00, 0x4E, 0x20};  // 0.2
+    const Bytes lowGamma = {0x00, 0x00, 0x4E, 0x20}; // 0.2
     const Bytes highGamma = {0x00, 0x04, 0x93, 0xE0}; // 3.0
     for (const char* name : {"g03n0g16.png", "g25n2c08.png", "g10n3p04.png", "g04n2c08.png"}) {
         const Bytes file = suiteFile(name);
@@ -534,12 +535,14 @@ JpegSource quadrantJpeg(const std::vector<std::vector<unsigned char>>& quadrants
     for (int shift = 0; shift < 32; shift += 8) {
         const int a = int(actual >> shift & 0xFF), e = int(expected >> shift & 0xFF);
         if (std::abs(a - e) > (shift == 24 ? 0 : tolerance))
-            return ::testing::AssertionFailure() << hex(actual) << " is not within " << tolerance << " of " << hex(expected);
+            return ::testing::AssertionFailure()
+                << hex(actual) << " is not within " << tolerance << " of " << hex(expected);
     }
     return ::testing::AssertionSuccess();
 }
 
-const std::vector<std::vector<unsigned char>> rgbQuadrants = {{200, 40, 90}, {10, 220, 130}, {250, 250, 5}, {60, 70, 240}};
+const std::vector<std::vector<unsigned char>> rgbQuadrants
+    = {{200, 40, 90}, {10, 220, 130}, {250, 250, 5}, {60, 70, 240}};
 
 Bytes colourJpeg(bool progressive = false)
 {
@@ -552,19 +555,20 @@ TEST(JpegDecode, DecodesToOpaqueRgb)
 {
     const std::vector<std::vector<unsigned char>> greys = {{0}, {90}, {170}, {255}};
     // Adobe-style CMYK holds inverted inks: the red channel is C × K / 255 of the stored values.
-    const std::vector<std::vector<unsigned char>> inks = {
-        {255, 255, 255, 255}, {200, 100, 50, 255}, {255, 128, 0, 200}, {60, 180, 240, 128}};
+    const std::vector<std::vector<unsigned char>> inks
+        = {{255, 255, 255, 255}, {200, 100, 50, 255}, {255, 128, 0, 200}, {60, 180, 240, 128}};
     struct Case {
         const char* name;
         JpegSource source;
         std::vector<uint32_t> expected;
     };
     std::vector<Case> cases = {
-        {"YCbCr", quadrantJpeg(rgbQuadrants, 3, JCS_RGB, JCS_YCbCr),
+        {"YCbCr", quadrantJpeg(rgbQuadrants, 3, JCS_RGB, JCS_YCbCr), {0xFFC8285A, 0xFF0ADC82, 0xFFFAFA05, 0xFF3C46F0}},
+        {"stored as RGB",
+         quadrantJpeg(rgbQuadrants, 3, JCS_RGB, JCS_RGB),
          {0xFFC8285A, 0xFF0ADC82, 0xFFFAFA05, 0xFF3C46F0}},
-        {"stored as RGB", quadrantJpeg(rgbQuadrants, 3, JCS_RGB, JCS_RGB),
-         {0xFFC8285A, 0xFF0ADC82, 0xFFFAFA05, 0xFF3C46F0}},
-        {"greyscale", quadrantJpeg(greys, 1, JCS_GRAYSCALE, JCS_GRAYSCALE),
+        {"greyscale",
+         quadrantJpeg(greys, 1, JCS_GRAYSCALE, JCS_GRAYSCALE),
          {0xFF000000, 0xFF5A5A5A, 0xFFAAAAAA, 0xFFFFFFFF}},
         {"CMYK", quadrantJpeg(inks, 4, JCS_CMYK, JCS_CMYK), {0xFFFFFFFF, 0xFFC86432, 0xFFC86400, 0xFF1E5A78}},
         {"YCCK", quadrantJpeg(inks, 4, JCS_CMYK, JCS_YCCK), {0xFFFFFFFF, 0xFFC86432, 0xFFC86400, 0xFF1E5A78}},
@@ -917,11 +921,12 @@ TEST(PictureDecode, UnknownOrNearMissSignaturesAreRejected)
 TEST(PictureDecode, RandomBytesAreRejected)
 {
     std::mt19937 random(20240611);
-    const std::vector<Bytes> prefixes = {
-        {}, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}, {0xFF, 0xD8, 0xFF}, {'G', 'I', 'F', '8', '9', 'a'}};
+    const std::vector<Bytes> prefixes
+        = {{}, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}, {0xFF, 0xD8, 0xFF}, {'G', 'I', 'F', '8', '9', 'a'}};
     for (const Bytes& prefix : prefixes) {
         for (size_t length : {1, 7, 64, 1000, 20000}) {
-            SCOPED_TRACE("prefix of " + std::to_string(prefix.size()) + " bytes, " + std::to_string(length) + " random");
+            SCOPED_TRACE("prefix of " + std::to_string(prefix.size()) + " bytes, " + std::to_string(length)
+                         + " random");
             Bytes bytes = prefix;
             for (size_t i = 0; i < length; ++i)
                 bytes.push_back(static_cast<unsigned char>(random()));
@@ -936,8 +941,9 @@ TEST(PictureDecode, MutatedFilesDecodeWholeOrNotAtAll)
 {
     GifSource interlaced = offsetFrameGif();
     interlaced.frames[0].interlaced = true;
-    const std::vector<Bytes> originals = {suiteFile("basi6a16.png"), suiteFile("tbbn3p08.png"), colourJpeg(),
-                                          colourJpeg(true), encodeGif(offsetFrameGif()), encodeGif(interlaced)};
+    const std::vector<Bytes> originals
+        = {suiteFile("basi6a16.png"), suiteFile("tbbn3p08.png"),   colourJpeg(),
+           colourJpeg(true),          encodeGif(offsetFrameGif()), encodeGif(interlaced)};
     std::mt19937 random(7);
     for (size_t file = 0; file < originals.size(); ++file) {
         for (int round = 0; round < 300; ++round) {

@@ -1,3 +1,4 @@
+#include "fixtures/Headless.h"
 #include "fixtures/Pixels.h"
 #include "fixtures/TestSupport.h"
 #include "platform/app/Lib.h"
@@ -5,9 +6,6 @@
 #include "platform/display/Sprite.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/TextField.h"
-#include "fixtures/Headless.h"
-#include "fixtures/Pixels.h"
-#include "fixtures/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +18,9 @@ namespace {
 
 using pav::BitmapData;
 using pav::BitmapDataPtr;
-using pav::test::PixelBox;
 using pav::test::colorIs;
 using pav::test::extentOf;
+using pav::test::PixelBox;
 using pav::test::samePixels;
 
 constexpr uint32_t white = 0xFFFFFFFF;
@@ -60,8 +58,9 @@ BitmapData expectedPicture(int width, int height, const std::vector<std::pair<Pi
 {
     BitmapData picture(width, height, false, white);
     for (const auto& [box, color] : boxes)
-        picture.fillRect({double(box.left), double(box.top), double(box.right - box.left + 1), double(box.bottom - box.top + 1)},
-                         color);
+        picture.fillRect(
+            {double(box.left), double(box.top), double(box.right - box.left + 1), double(box.bottom - box.top + 1)},
+            color);
     return picture;
 }
 
@@ -92,7 +91,8 @@ TEST(Renderer, AFilledRectangleCoversExactlyItsPixels)
         sprite->graphics().drawRect(c.rect.x, c.rect.y, c.rect.width, c.rect.height);
         stage->addChild(sprite);
         auto picture = pav::render::renderStage(*stage);
-        EXPECT_TRUE(samePixels(*picture, expectedPicture(40, 30, {{c.expected, 0xFFCC2200}}), "fill-" + std::to_string(&c - &cases[0])));
+        EXPECT_TRUE(samePixels(*picture, expectedPicture(40, 30, {{c.expected, 0xFFCC2200}}),
+                               "fill-" + std::to_string(&c - &cases[0])));
     }
 }
 
@@ -110,8 +110,10 @@ TEST(Renderer, AOnePixelOutlineCoversBothEdgeRowsAndColumns)
     auto picture = pav::render::renderStage(*stage);
 
     BitmapData expected = expectedPicture(30, 20,
-                                          {{{0, 0, 10, 5}, 0xFF000000}, {{1, 1, 9, 4}, white},
-                                           {{15, 10, 18, 13}, 0xFF0000FF}, {{16, 11, 17, 12}, white}});
+                                          {{{0, 0, 10, 5}, 0xFF000000},
+                                           {{1, 1, 9, 4}, white},
+                                           {{15, 10, 18, 13}, 0xFF0000FF},
+                                           {{16, 11, 17, 12}, white}});
     EXPECT_TRUE(samePixels(*picture, expected, "outline"));
     // The drawing's measured width matches what is drawn.
     EXPECT_DOUBLE_EQ(sprite->width(), 11);
@@ -192,7 +194,8 @@ TEST(Renderer, ObjectsAtNoRealPositionDrawNothingAndDoNotHang)
         auto text = textField("far away", 0, 0);
         text->setY(value);
         text->setBorder(true);
-        for (const pav::DisplayObjectPtr& object : std::vector<pav::DisplayObjectPtr>{filledSprite, outlined, drawnAtValue, scaled, bitmap, text})
+        for (const pav::DisplayObjectPtr& object :
+             std::vector<pav::DisplayObjectPtr>{filledSprite, outlined, drawnAtValue, scaled, bitmap, text})
             stage->addChild(object);
         auto picture = pav::render::renderStage(*stage);
         EXPECT_EQ(pav::test::countPixels(*picture, colorIs(0xFFFFFF)), 400);
@@ -208,7 +211,8 @@ TEST(Renderer, AFillWithAnOutlineDrawsTheOutlineOnTop)
     sprite->graphics().drawRect(0, 0, 6, 4);
     stage->addChild(sprite);
     auto picture = pav::render::renderStage(*stage);
-    EXPECT_TRUE(samePixels(*picture, expectedPicture(12, 8, {{{1, 1, 7, 5}, 0xFF000000}, {{2, 2, 6, 4}, 0xFF00FF00}}), "framed"));
+    EXPECT_TRUE(samePixels(*picture, expectedPicture(12, 8, {{{1, 1, 7, 5}, 0xFF000000}, {{2, 2, 6, 4}, 0xFF00FF00}}),
+                           "framed"));
 }
 
 TEST(Renderer, PartlyTransparentFillsBlendWithTheBackground)
@@ -253,14 +257,16 @@ TEST(Renderer, ChildrenDrawInTheirParentsPlaceAndOrder)
     parent->addChild(over);
     stage->addChild(parent);
     auto picture = pav::render::renderStage(*stage);
-    EXPECT_TRUE(samePixels(*picture, expectedPicture(40, 20, {{{10, 5, 17, 12}, 0xFF0000FF}, {{14, 9, 21, 16}, 0xFFFF0000}}), "nested"));
+    EXPECT_TRUE(samePixels(
+        *picture, expectedPicture(40, 20, {{{10, 5, 17, 12}, 0xFF0000FF}, {{14, 9, 21, 16}, 0xFFFF0000}}), "nested"));
 }
 
 // --- Bitmaps ---
 
 TEST(Renderer, AScaledBitmapUsesTheNearestPixel)
 {
-    auto data = std::make_shared<BitmapData>(2, 2, true, std::vector<uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x00000000});
+    auto data = std::make_shared<BitmapData>(2, 2, true,
+                                             std::vector<uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x00000000});
     auto stage = whiteStage(16, 12);
     auto bitmap = std::make_shared<pav::Bitmap>(data);
     bitmap->setX(5);
@@ -269,21 +275,24 @@ TEST(Renderer, AScaledBitmapUsesTheNearestPixel)
     bitmap->setScaleY(3);
     stage->addChild(bitmap);
     auto picture = pav::render::renderStage(*stage);
-    BitmapData expected = expectedPicture(16, 12,
-                                          {{{5, 3, 7, 5}, 0xFFFF0000}, {{8, 3, 10, 5}, 0xFF00FF00}, {{5, 6, 7, 8}, 0xFF0000FF}});
+    BitmapData expected = expectedPicture(
+        16, 12, {{{5, 3, 7, 5}, 0xFFFF0000}, {{8, 3, 10, 5}, 0xFF00FF00}, {{5, 6, 7, 8}, 0xFF0000FF}});
     EXPECT_TRUE(samePixels(*picture, expected, "scaled-bitmap"));
 }
 
 TEST(Renderer, BitmapAlphaBlendsAndOpaqueBitmapsCoverAll)
 {
     auto stage = whiteStage(4, 1);
-    auto partial = std::make_shared<pav::Bitmap>(std::make_shared<BitmapData>(2, 1, true, std::vector<uint32_t>{0x80000000, 0x00FF0000}));
-    auto opaque = std::make_shared<pav::Bitmap>(std::make_shared<BitmapData>(2, 1, false, std::vector<uint32_t>{0x000000FF, 0x0000FF00}));
+    auto partial = std::make_shared<pav::Bitmap>(
+        std::make_shared<BitmapData>(2, 1, true, std::vector<uint32_t>{0x80000000, 0x00FF0000}));
+    auto opaque = std::make_shared<pav::Bitmap>(
+        std::make_shared<BitmapData>(2, 1, false, std::vector<uint32_t>{0x000000FF, 0x0000FF00}));
     opaque->setX(2);
     stage->addChild(partial);
     stage->addChild(opaque);
     auto picture = pav::render::renderStage(*stage);
-    EXPECT_TRUE(samePixels(*picture, BitmapData(4, 1, false, std::vector<uint32_t>{0xFF7F7F7F, white, 0xFF0000FF, 0xFF00FF00}),
+    EXPECT_TRUE(samePixels(*picture,
+                           BitmapData(4, 1, false, std::vector<uint32_t>{0xFF7F7F7F, white, 0xFF0000FF, 0xFF00FF00}),
                            "bitmap-alpha", 1));
 }
 
@@ -347,7 +356,8 @@ TEST(Renderer, AFieldsBorderAndBackgroundFollowItsBox)
     stage->addChild(field);
     auto picture = pav::render::renderStage(*stage);
     // Not auto-sized: the field is 100 × 100.
-    BitmapData expected = expectedPicture(130, 130, {{{10, 20, 109, 119}, 0xFF000000}, {{11, 21, 108, 118}, 0xFFFFEE00}});
+    BitmapData expected
+        = expectedPicture(130, 130, {{{10, 20, 109, 119}, 0xFF000000}, {{11, 21, 108, 118}, 0xFFFFEE00}});
     EXPECT_TRUE(samePixels(*picture, expected, "field-border"));
 }
 

@@ -34,7 +34,10 @@ protected:
 
     void SetUp() override { field.setDefaultTextFormat(blackText(pav::test::fontPath(), fontSize)); }
 
-    double widthOf(const std::string& line) const { return pav::text::textWidth(pav::test::fontPath(), fontSize, line); }
+    double widthOf(const std::string& line) const
+    {
+        return pav::text::textWidth(pav::test::fontPath(), fontSize, line);
+    }
 };
 
 // --- Lines ---
@@ -119,7 +122,8 @@ TEST_F(TextFieldTest, AnEmptyAutoSizedFieldIsOneLineHigh)
 TEST(FontEngine, OffsetsOfMultiByteCharactersStayAtTheirStart)
 {
     const std::string font = pav::test::fontPath();
-    const std::string line = "a\xC3\xA9" "b"; // a, é, b
+    const std::string line = "a\xC3\xA9"
+                             "b"; // a, é, b
     auto offsets = pav::text::characterOffsets(font, 14, line);
     ASSERT_EQ(offsets.size(), line.size() + 1);
     const int a = pav::text::textWidth(font, 14, "a");
@@ -251,12 +255,28 @@ TEST_F(TextFieldTest, EditKeysMoveAndDeleteWholeCharacters)
         {"left at the start", "abc", 0, {EditKey::Left}, "abc", 0},
         {"home and end", "abc", 1, {EditKey::End}, "abc", 3},
         {"home", "abc", 2, {EditKey::Home}, "abc", 0},
-        {"backspace over a 4-byte character", mixed, 10, {EditKey::Backspace}, "a\xC3\xA9\xE2\x82\xAC" "z", 6},
-        {"backspace over every character", mixed, 10, {EditKey::Backspace, EditKey::Backspace, EditKey::Backspace}, "az", 1},
+        {"backspace over a 4-byte character",
+         mixed,
+         10,
+         {EditKey::Backspace},
+         "a\xC3\xA9\xE2\x82\xAC"
+         "z",
+         6},
+        {"backspace over every character",
+         mixed,
+         10,
+         {EditKey::Backspace, EditKey::Backspace, EditKey::Backspace},
+         "az",
+         1},
         {"delete a 2-byte character", mixed, 1, {EditKey::Delete}, "a\xE2\x82\xAC\xF0\x9F\x98\x80z", 1},
         {"delete a 3-byte character", mixed, 3, {EditKey::Delete}, "a\xC3\xA9\xF0\x9F\x98\x80z", 3},
         {"left over multi-byte characters", mixed, 11, {EditKey::Left, EditKey::Left, EditKey::Left}, mixed, 3},
-        {"right over multi-byte characters", mixed, 0, {EditKey::Right, EditKey::Right, EditKey::Right, EditKey::Right}, mixed, 10},
+        {"right over multi-byte characters",
+         mixed,
+         0,
+         {EditKey::Right, EditKey::Right, EditKey::Right, EditKey::Right},
+         mixed,
+         10},
         {"end then home", mixed, 3, {EditKey::End, EditKey::Home}, mixed, 0},
         {"home and end stay in the caret's line", "ab\ncd\nef", 4, {EditKey::Home}, "ab\ncd\nef", 3},
         {"end of a middle line", "ab\ncd\nef", 3, {EditKey::End}, "ab\ncd\nef", 5},
@@ -284,7 +304,9 @@ TEST_F(TextFieldTest, TheCaretNeverStandsInsideACharacter)
     field.setCaretIndex(4);
     EXPECT_EQ(field.caretIndex(), 3u);
     field.insertText("x");
-    EXPECT_EQ(field.text(), "\xE2\x82\xAC" "x\xE2\x82\xAC");
+    EXPECT_EQ(field.text(),
+              "\xE2\x82\xAC"
+              "x\xE2\x82\xAC");
 }
 
 TEST_F(TextFieldTest, CaretIndexAtTakesTheNearestCharacterBoundary)

@@ -172,8 +172,8 @@ protected:
 
 TEST_F(ShellStatics, PublishesItsStaticsInOrder)
 {
-    const std::vector<std::string> expected = {"barA",       "barB", "container",  "forceHeight",
-                                               "forceWidth", "main", "applyScale", "getAsset"};
+    const std::vector<std::string> expected
+        = {"barA", "barB", "container", "forceHeight", "forceWidth", "main", "applyScale", "getAsset"};
     EXPECT_EQ(ApplicationMain::staticNames(), expected);
     for (const auto& name : expected) {
         SCOPED_TRACE(name);
@@ -207,10 +207,10 @@ TEST_F(ShellStatics, WritingASizeTakesTheIntegerValue)
         int32_t expected;
     };
     const std::vector<Case> cases = {
-        {"integer", Dynamic(800), 800},       {"null", Dynamic(), 0},
-        {"text", Dynamic("640"), 640},        {"fraction", Dynamic(12.9), 12},
-        {"negative", Dynamic(-3.7), -3},      {"not a number", Dynamic("wide"), 0},
-        {"Boolean", Dynamic(true), 1},        {"object", Dynamic(std::make_shared<pav::Sprite>()), 0},
+        {"integer", Dynamic(800), 800},  {"null", Dynamic(), 0},
+        {"text", Dynamic("640"), 640},   {"fraction", Dynamic(12.9), 12},
+        {"negative", Dynamic(-3.7), -3}, {"not a number", Dynamic("wide"), 0},
+        {"Boolean", Dynamic(true), 1},   {"object", Dynamic(std::make_shared<pav::Sprite>()), 0},
     };
     for (const char* name : {"forceWidth", "forceHeight"}) {
         for (const auto& c : cases) {

@@ -1,9 +1,9 @@
 #include "shell/ApplicationMain.h"
 
+#include "fixtures/Headless.h"
 #include "platform/app/Lib.h"
 #include "platform/image/PngFile.h"
 #include "platform/sys/FileSystem.h"
-#include "fixtures/Headless.h"
 
 #include <gtest/gtest.h>
 
@@ -145,12 +145,9 @@ struct IncompleteSetup {
 TEST_F(Letterbox, WithoutADesignSizeOrBothBarsDoesNothing)
 {
     const std::vector<IncompleteSetup> setups = {
-        {"start values", 0, 0, false, false},
-        {"width 0", 0, 600, true, true},
-        {"height 0", 800, 0, true, true},
-        {"negative width", -800, 600, true, true},
-        {"negative height", 800, -1, true, true},
-        {"no barA", 800, 600, false, true},
+        {"start values", 0, 0, false, false},     {"width 0", 0, 600, true, true},
+        {"height 0", 800, 0, true, true},         {"negative width", -800, 600, true, true},
+        {"negative height", 800, -1, true, true}, {"no barA", 800, 600, false, true},
         {"no barB", 800, 600, true, false},
     };
     for (const auto& setup : setups) {

@@ -221,7 +221,8 @@ TEST_F(StartupProcess, TheWindowIsResizable800x600AndTitledPavrelle)
     // gone before all three answers are in is looked up again.
     std::string window, name, geometry, hints;
     ASSERT_TRUE(waitUntil([&] {
-        window = commandOutput("xdotool search --onlyvisible --pid " + pid + " --name '^Pavrelle$' 2>/dev/null | head -n 1");
+        window = commandOutput("xdotool search --onlyvisible --pid " + pid
+                               + " --name '^Pavrelle$' 2>/dev/null | head -n 1");
         if (window.empty())
             return !program.running();
         window.pop_back();

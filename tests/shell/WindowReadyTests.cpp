@@ -1,14 +1,13 @@
 // ApplicationMain::main on the headless backend: what it asks of the framework and what the
 // window-ready callback leaves on the stage.
 
+#include "fixtures/Headless.h"
 #include "fixtures/TestSupport.h"
 #include "platform/app/Lib.h"
 #include "platform/net/LoaderInfo.h"
 #include "platform/sys/FileSystem.h"
 #include "shell/ApplicationMain.h"
 #include "shell/DocumentClass.h"
-#include "fixtures/Headless.h"
-#include "fixtures/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -40,7 +40,7 @@ public:
 
     static constexpr int framesPerStep = 300; // ten seconds at 30 frames a second
 
-    explicit FrameScript(std::vector<Step> steps) : m_steps(std::move(steps)) {}
+    explicit FrameScript(std::vector<Step> steps) : m_steps(std::move(steps)) { }
 
     void onFrame(Event*)
     {
@@ -152,8 +152,9 @@ TEST(RealWindow, OpensClicksResizesAndCloses)
          }},
         {"a real click on the label reaches the button",
          [&] {
-             runOnce(clickSent, "xdotool mousemove --window " + std::to_string(*window) + " " + std::to_string(pressX) + " " +
-                                    std::to_string(pressY) + " click 1");
+             runOnce(clickSent,
+                     "xdotool mousemove --window " + std::to_string(*window) + " " + std::to_string(pressX) + " "
+                         + std::to_string(pressY) + " click 1");
              if (clicks == 0)
                  return false;
              EXPECT_EQ(clicks, 1);
@@ -210,14 +211,14 @@ TEST(RealWindow, OpensClicksResizesAndCloses)
             button->addChild(label);
             root->addChild(button);
             button->addEventListener(pav::MouseEvent::CLICK, Listener::function([&](Event* event) {
-                ++clicks;
-                auto* mouse = static_cast<pav::MouseEvent*>(event);
-                clickedAt = {mouse->stageX, mouse->stageY};
-                drawButton(pressedColor);
-            }));
+                                         ++clicks;
+                                         auto* mouse = static_cast<pav::MouseEvent*>(event);
+                                         clickedAt = {mouse->stageX, mouse->stageY};
+                                         drawButton(pressedColor);
+                                     }));
             stage()->addEventListener(Event::RESIZE, Listener::function([&](Event*) {
-                resizes.emplace_back(stage()->stageWidth(), stage()->stageHeight());
-            }));
+                                          resizes.emplace_back(stage()->stageWidth(), stage()->stageHeight());
+                                      }));
             stage()->addEventListener(Event::ENTER_FRAME, Listener(&script, &FrameScript::onFrame));
         },
         800, 600, 30, background, pav::Lib::RESIZABLE, title);
@@ -295,7 +296,8 @@ TEST(RealWindow, PresentsOnlyWhatChanged)
             label->setX(20);
             label->setY(20);
             pav::Lib::current()->addChild(label);
-            pav::Lib::current()->stage()->addEventListener(Event::ENTER_FRAME, Listener(&script, &FrameScript::onFrame));
+            pav::Lib::current()->stage()->addEventListener(Event::ENTER_FRAME,
+                                                           Listener(&script, &FrameScript::onFrame));
         },
         320, 200, 30, background, 0, title);
 

@@ -33,7 +33,10 @@ StageInput& HeadlessBackend::input() const
     return *m_input;
 }
 
-const StagePtr& HeadlessBackend::stage() const { return input().stage(); }
+const StagePtr& HeadlessBackend::stage() const
+{
+    return input().stage();
+}
 
 void HeadlessBackend::click(double x, double y)
 {
@@ -41,12 +44,30 @@ void HeadlessBackend::click(double x, double y)
     mouseUp(x, y);
 }
 
-void HeadlessBackend::mouseDown(double x, double y) { input().mouseDown(x, y); }
-void HeadlessBackend::mouseUp(double x, double y) { input().mouseUp(x, y); }
-Cursor HeadlessBackend::cursorAt(double x, double y) const { return input().cursorAt(x, y); }
-void HeadlessBackend::type(const std::string& text) { input().textInput(text); }
-void HeadlessBackend::pressKey(EditKey key) { input().editKey(key); }
-void HeadlessBackend::resize(int width, int height) { input().resize(width, height); }
+void HeadlessBackend::mouseDown(double x, double y)
+{
+    input().mouseDown(x, y);
+}
+void HeadlessBackend::mouseUp(double x, double y)
+{
+    input().mouseUp(x, y);
+}
+Cursor HeadlessBackend::cursorAt(double x, double y) const
+{
+    return input().cursorAt(x, y);
+}
+void HeadlessBackend::type(const std::string& text)
+{
+    input().textInput(text);
+}
+void HeadlessBackend::pressKey(EditKey key)
+{
+    input().editKey(key);
+}
+void HeadlessBackend::resize(int width, int height)
+{
+    input().resize(width, height);
+}
 
 void HeadlessBackend::runFrames(int count)
 {

@@ -44,20 +44,27 @@ SDL_Renderer* createRenderer(SDL_Window* window, int flags)
 std::optional<EditKey> editKeyOf(SDL_Keycode key)
 {
     switch (key) {
-    case SDLK_BACKSPACE: return EditKey::Backspace;
-    case SDLK_DELETE: return EditKey::Delete;
-    case SDLK_LEFT: return EditKey::Left;
-    case SDLK_RIGHT: return EditKey::Right;
-    case SDLK_HOME: return EditKey::Home;
-    case SDLK_END: return EditKey::End;
-    default: return std::nullopt;
+    case SDLK_BACKSPACE:
+        return EditKey::Backspace;
+    case SDLK_DELETE:
+        return EditKey::Delete;
+    case SDLK_LEFT:
+        return EditKey::Left;
+    case SDLK_RIGHT:
+        return EditKey::Right;
+    case SDLK_HOME:
+        return EditKey::Home;
+    case SDLK_END:
+        return EditKey::End;
+    default:
+        return std::nullopt;
     }
 }
 
 // The window's picture: the stage rendered into a bitmap and streamed into a texture.
 class Presenter {
 public:
-    Presenter(SDL_Renderer* renderer) : m_renderer(renderer) {}
+    Presenter(SDL_Renderer* renderer) : m_renderer(renderer) { }
     ~Presenter()
     {
         if (m_texture)
@@ -71,7 +78,8 @@ public:
             m_frame = std::make_shared<BitmapData>(width, height, false, 0xFFFFFFFF);
             if (m_texture)
                 SDL_DestroyTexture(m_texture);
-            m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+            m_texture
+                = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
         }
         render::renderStage(stage, *m_frame);
         if (m_texture)
@@ -94,9 +102,9 @@ private:
 class Cursors {
 public:
     Cursors()
-        : m_arrow(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW))
-        , m_hand(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND))
-        , m_ibeam(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM))
+        : m_arrow(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW)),
+          m_hand(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND)),
+          m_ibeam(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM))
     {
     }
     ~Cursors()
@@ -144,7 +152,8 @@ void SdlBackend::run(const WindowSettings& settings, const PackageInfo& package,
     // nobody can see is no window. Such a driver is still used when it is asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && !(requested && *requested) && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0))
+    if (driver && !(requested && *requested)
+        && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0))
         throw Error("Could not open a window: no display");
     std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window(
         SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
@@ -153,7 +162,7 @@ void SdlBackend::run(const WindowSettings& settings, const PackageInfo& package,
     if (!window)
         throw Error(std::string("Could not open a window: ") + SDL_GetError());
     std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer(createRenderer(window.get(), settings.flags),
-                                                                     &SDL_DestroyRenderer);
+                                                                    &SDL_DestroyRenderer);
     if (!renderer)
         throw Error(std::string("Could not draw into the window: ") + SDL_GetError());
 
