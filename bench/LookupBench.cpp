@@ -5,6 +5,8 @@
 #include "BenchTiles.h"
 #include "Figures.h"
 
+#include "optimizer/MapText.h"
+#include "optimizer/TileGrid.h"
 #include "platform/core/NumberText.h"
 #include "platform/display/Bitmap.h"
 #include "platform/net/LoaderInfo.h"
@@ -47,13 +49,12 @@ BitmapDataPtr rowOfListedTiles(const TileList& list)
 void linearAppendRow(Main& main, TileList& list, const BitmapData& source, int ts)
 {
     BitmapData tile(ts, ts, true, 0);
-    pav::Rectangle cut{0, 0, double(ts), double(ts)};
-    for (int x = 0; x + ts <= source.width(); x += ts) {
-        cut.x = x;
-        tile.copyPixels(source, cut, pav::Point{0, 0}, nullptr, nullptr, false);
+    const TileGrid grid(source, ts);
+    grid.forEachCellOfRow(0, [&](const pav::Rectangle& cut) {
+        grid.copyCell(cut, tile);
         if (linearSearch(main, list, tile, true) < 0)
             list.push_back(tile.clone());
-    }
+    });
 }
 
 void appendStep(benchmark::State& state, Search search, TileKind kind, int length)
@@ -90,17 +91,16 @@ void appendStep(benchmark::State& state, Search search, TileKind kind, int lengt
 
 void linearExportRow(Main& main, const TileList& list, const BitmapData& source, int ts, std::string& csv)
 {
-    pav::Rectangle cut{0, 0, double(ts), double(ts)};
-    for (int x = 0; x + ts <= source.width(); x += ts) {
-        cut.x = x;
+    const TileGrid grid(source, ts);
+    grid.forEachCellOfRow(0, [&](const pav::Rectangle& cut) {
         BitmapData tile(ts, ts, true, 0);
-        tile.copyPixels(source, cut, pav::Point{0, 0}, nullptr, nullptr, false);
+        grid.copyCell(cut, tile);
         const int64_t i = linearSearch(main, list, tile, false);
         if (i < 0)
             throw std::runtime_error("tile not found");
-        csv += pav::numberToText(i) + ",";
-    }
-    csv += "\n";
+        appendMapCell(csv, pav::numberToText(i));
+    });
+    endMapRow(csv);
 }
 
 void exportStep(benchmark::State& state, Search search, TileKind kind, int length)
@@ -156,15 +156,13 @@ void conversionMapping(benchmark::State& state, Search search, TileKind kind, in
             main.OnConvertCSVLoadImage(&loaded);
         } else {
             BitmapData tile(benchTileSize, benchTileSize, true, 0);
-            const int columns = oldTileset->width() / benchTileSize;
-            mapping.assign(size_t(columns), "-1");
-            for (int c = 0; c < columns; ++c) {
-                tile.copyPixels(*oldTileset, pav::Rectangle{double(c * benchTileSize), 0, benchTileSize, benchTileSize},
-                                pav::Point{0, 0}, nullptr, nullptr, false);
+            const TileGrid grid(*oldTileset, benchTileSize);
+            mapping.clear();
+            grid.forEachCell([&](const pav::Rectangle& cut) {
+                grid.copyCell(cut, tile);
                 const int64_t i = linearSearch(main, *list, tile, false);
-                if (i >= 0)
-                    mapping[size_t(c)] = pav::numberToText(i);
-            }
+                mapping.push_back(i >= 0 ? pav::numberToText(i) : "-1");
+            });
         }
     };
     SilencedStdout quiet;

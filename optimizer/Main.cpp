@@ -7,7 +7,7 @@
 
 using namespace pav;
 
-std::shared_ptr<std::vector<uint32_t>> Main::crcTable;
+std::shared_ptr<const std::vector<uint32_t>> Main::crcTable;
 bool Main::crcTableComputed = false;
 
 Main::Main() : Main(nullptr)

@@ -71,7 +71,7 @@ public:
     static std::shared_ptr<pav::ByteArray> PNGencode(const pav::BitmapData& bitmap);
     static void writeChunk(pav::ByteArray& png, uint32_t type, const pav::ByteArray* data);
 
-    static std::shared_ptr<std::vector<uint32_t>> crcTable;
+    static std::shared_ptr<const std::vector<uint32_t>> crcTable;
     static bool crcTableComputed;
 
     std::shared_ptr<std::vector<std::string>> m_processMapping;

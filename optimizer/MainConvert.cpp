@@ -11,7 +11,7 @@
 #include "platform/net/URLLoader.h"
 #include "platform/sys/FileSystem.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 using namespace pav;
 
@@ -118,11 +118,10 @@ void Main::DropMapping()
 // laid out again, as after a click in the list, which also makes room for the progress text.
 void Main::ForgetConvertedMapsFromSelection()
 {
-    std::erase_if(m_selectedFiles, [&](const std::string& name) {
-        const std::string path = SelectedFilePath(name);
-        return std::any_of(m_convertedMaps.begin(), m_convertedMaps.end(),
-                           [&](const sys::FileContents& map) { return map.path == path; });
-    });
+    std::unordered_set<std::string> converted;
+    for (const auto& map : m_convertedMaps)
+        converted.insert(map.path);
+    std::erase_if(m_selectedFiles, [&](const std::string& name) { return converted.contains(SelectedFilePath(name)); });
     OnResize(nullptr);
 }
 

@@ -37,7 +37,7 @@ void shareCrcTable()
 {
     if (!Main::crcTableComputed) {
         Main::crcTableComputed = true;
-        Main::crcTable = std::const_pointer_cast<std::vector<uint32_t>>(image::pngCrcTable());
+        Main::crcTable = image::pngCrcTable();
     }
 }
 

@@ -31,8 +31,6 @@ void Main::LoadUniqueTilesIntoProcessTiles()
         return;
     EmptyUniqueTiles();
     m_uniqueTilesCutSize = ts;
-    m_uniqueTilesCutCount = 0;
-
     if (const auto& source = m_uniqueTilesBmp->bitmapData())
         CutTileset(*source, ts, [&](BitmapDataPtr tile) { m_uniqueTilesArray->push_back(std::move(tile)); });
     m_uniqueTilesCutCount = m_uniqueTilesArray->size();

@@ -1,7 +1,7 @@
 #include "platform/image/ByteSource.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "platform/sys/FileSystem.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,20 +33,13 @@ constexpr size_t bufferSize = size_t(1) << 16;
 
 std::unique_ptr<FileSource> FileSource::open(const std::string& path)
 {
-    // Without O_NONBLOCK opening a FIFO waits for a writer forever; only regular files are
-    // read, since a device such as /dev/zero never ends.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const auto opened = sys::openRegularFile(path);
+    if (!opened)
         return nullptr;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
     try {
-        return std::unique_ptr<FileSource>(new FileSource(fd, info.st_size > 0 ? size_t(info.st_size) : 0));
+        return std::unique_ptr<FileSource>(new FileSource(opened->fd, opened->sizeHint));
     } catch (const std::bad_alloc&) {
-        ::close(fd);
+        ::close(opened->fd);
         return nullptr;
     }
 }

@@ -42,6 +42,13 @@ public:
     FileHandle& operator=(const FileHandle&) = delete;
 
     int get() const { return m_fd; }
+    // Gives the descriptor up to the caller, who closes it.
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     // Closes now and reports close's own failure (errno set), which may be a delayed write error.
     bool close()
     {
@@ -177,19 +184,28 @@ std::optional<FileIdentity> fileIdentity(const std::string& path)
                         int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec)};
 }
 
-std::vector<unsigned char> readFile(const std::string& path)
+std::optional<OpenedFile> openRegularFile(const std::string& path)
 {
-    auto fail = [&]() -> Error { return Error("Could not open file \"" + path + "\""); };
     // Without O_NONBLOCK opening a FIFO waits for a writer forever; only regular files are
     // read, since a device such as /dev/zero never ends.
     FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
-        throw fail();
+        return std::nullopt;
     struct stat info;
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw fail();
+        return std::nullopt;
     // The size is a hint only: files under /proc report 0, and a file may change while read.
-    size_t hint = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+    return OpenedFile{file.release(), info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0};
+}
+
+std::vector<unsigned char> readFile(const std::string& path)
+{
+    auto fail = [&]() -> Error { return Error("Could not open file \"" + path + "\""); };
+    const auto opened = openRegularFile(path);
+    if (!opened)
+        throw fail();
+    FileHandle file(opened->fd);
+    const size_t hint = opened->sizeHint;
     try {
         std::vector<unsigned char> contents(hint > 0 ? hint + 1 : 65536);
         size_t used = 0;

@@ -36,6 +36,16 @@ struct FileIdentity {
 // gives its own), or none when nothing is there.
 std::optional<FileIdentity> fileIdentity(const std::string& path);
 
+// A regular file opened for reading: its descriptor, which the caller closes, and its size as
+// the file system reports it (0 when unknown, as under /proc).
+struct OpenedFile {
+    int fd;
+    size_t sizeHint;
+};
+// Opens a regular file for reading, or none when it cannot be opened or is no regular file (a
+// folder, FIFO or device). It never waits for a writer.
+std::optional<OpenedFile> openRegularFile(const std::string& path);
+
 // Reads a whole regular file; raises Error "Could not open file \"PATH\"" when it cannot be
 // opened or read, when it is no regular file (a folder, FIFO or device) or does not fit in
 // memory. It never waits for a writer.

@@ -1,21 +1,10 @@
+#include "fixtures/Sanitizers.h"
 #include "fixtures/optimizer/MapFixtures.h"
 #include "fixtures/optimizer/PngReadBack.h"
 
 #include <cstdio>
 #include <sys/resource.h>
 #include <unistd.h>
-
-// AddressSanitizer reserves far more address space than any limit this test could set.
-#if defined(__SANITIZE_ADDRESS__)
-#define PAVRELLE_ADDRESS_SPACE_LIMITABLE 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PAVRELLE_ADDRESS_SPACE_LIMITABLE 0
-#endif
-#endif
-#ifndef PAVRELLE_ADDRESS_SPACE_LIMITABLE
-#define PAVRELLE_ADDRESS_SPACE_LIMITABLE 1
-#endif
 
 namespace pav::test {
 namespace {
@@ -70,7 +59,7 @@ void appendUntilTheRebuildRunsOutOfMemory(MapSession& session)
 // found leave the list with it, and the next export does not name tiles the tileset lacks.
 TEST(JobStopsDeathTest, ARebuildThatRunsOutOfMemoryDropsTheTilesItWouldHaveShown)
 {
-    if (!PAVRELLE_ADDRESS_SPACE_LIMITABLE)
+    if (underAddressSanitizer)
         GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
     // 1,250 distinct tiles in an 8 MB tileset, and a level with two tiles more: the rebuilt
     // tileset needs another 8 MB at once.

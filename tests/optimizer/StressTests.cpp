@@ -1,19 +1,8 @@
+#include "fixtures/Sanitizers.h"
 #include "fixtures/optimizer/MapFixtures.h"
 
 #include <malloc.h>
 #include <sstream>
-
-// AddressSanitizer keeps freed memory in quarantine, so the heap in use says nothing there.
-#if defined(__SANITIZE_ADDRESS__)
-#define PAVRELLE_HEAP_MEASURABLE 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PAVRELLE_HEAP_MEASURABLE 0
-#endif
-#endif
-#ifndef PAVRELLE_HEAP_MEASURABLE
-#define PAVRELLE_HEAP_MEASURABLE 1
-#endif
 
 namespace pav::test {
 namespace {
@@ -151,7 +140,7 @@ TEST(Stress, AHundredThousandIdleFramesWithoutMemoryGrowth)
     EXPECT_EQ(session.progress(), progress);
     EXPECT_FALSE(session.frameStepRegistered());
     EXPECT_EQ(session.main().m_selectedFiles, std::vector<std::string>{"map.png"});
-    if (PAVRELLE_HEAP_MEASURABLE) {
+    if (!underAddressSanitizer) {
         // A leak of one byte a frame would show as 99,000 bytes.
         EXPECT_LE(after, warm + 16 * 1024) << "the heap in use grew from " << warm << " to " << after << " bytes";
     }
