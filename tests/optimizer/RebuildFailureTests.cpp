@@ -50,13 +50,21 @@ void appendUntilTheRebuildRunsOutOfMemory(MapSession& session)
     require(session.progress() == "Error: Tile not found: 0,0",
             "the export misses the new tile: " + session.progress());
     require(!session.exists("level.txt"), "no map is written");
+    // The level as the old tileset of a map of its two tiles: neither is in the list.
+    session.select({"map.txt"});
+    session.clickConvert();
+    require(session.progress() == "Error: Old CSV tile (0) not found in optimized tileset (\"map.txt\")",
+            "the conversion misses the new tiles: " + session.progress());
+    require(session.readText("map.txt") == "0,\n1", "the map stays as it was");
+    require(session.idle(), "the conversion is over");
     require(session.escapedErrors().empty(), "no error escaped");
     std::fflush(stdout);
     _exit(0);
 }
 
 // The frame that lays out the tileset runs out of memory: the append stops there, the tiles it
-// found leave the list with it, and the next export does not name tiles the tileset lacks.
+// found leave the list with it, and neither the next export nor the next conversion names
+// tiles the tileset lacks.
 TEST(JobStopsDeathTest, ARebuildThatRunsOutOfMemoryDropsTheTilesItWouldHaveShown)
 {
     if (underAddressSanitizer)
@@ -66,6 +74,7 @@ TEST(JobStopsDeathTest, ARebuildThatRunsOutOfMemoryDropsTheTilesItWouldHaveShown
     MapSession session;
     session.writePicture("optimizedTileset.png", *cellPicture(25, 50, 40, tileColour));
     session.writePicture("level.png", *gridPicture({{1250}, {1251}}, 40));
+    session.writeText("map.txt", "0,\n1");
 
     EXPECT_EXIT(appendUntilTheRebuildRunsOutOfMemory(session), ::testing::ExitedWithCode(0), "");
 }
