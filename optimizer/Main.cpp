@@ -1,5 +1,6 @@
 #include "optimizer/Main.h"
 
+#include "optimizer/TileSizeRecord.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Error.h"
 #include "platform/net/Loader.h"
@@ -167,6 +168,7 @@ void Main::OnTileSetLoaded(Event* event)
 {
     auto* info = dynamic_cast<LoaderInfo*>(event->target);
     m_uniqueTilesBmp = std::dynamic_pointer_cast<Bitmap>(info->content);
+    m_tileSetTileSize = recordedTileSize(info->pictureTexts);
     m_uniqueTiles->addChild(m_uniqueTilesBmp);
 }
 

@@ -35,7 +35,7 @@
 //   MainSave.cpp         saving the tileset, PNGencode and writeChunk
 // Beside Main: TileGrid (the whole cells of a picture, the tileset layout), MapText (reading and
 // writing map text), TileIndex (finding a tile by its pixels), JobFiles (the names the jobs
-// take and write).
+// take and write), TileSizeRecord (the tile size a tileset file records).
 class Main : public pav::Sprite {
 public:
     Main();
@@ -68,7 +68,9 @@ public:
     void OnResize(pav::Event* event);
     void OnInit(pav::Event* event);
 
-    static std::shared_ptr<pav::ByteArray> PNGencode(const pav::BitmapData& bitmap);
+    // The PNG file of the bitmap; with a tile size, the file records it.
+    static std::shared_ptr<pav::ByteArray> PNGencode(const pav::BitmapData& bitmap,
+                                                     std::optional<int32_t> tileSize = std::nullopt);
     static void writeChunk(pav::ByteArray& png, uint32_t type, const pav::ByteArray* data);
 
     static std::shared_ptr<const std::vector<uint32_t>> crcTable;
@@ -120,10 +122,12 @@ private:
     int32_t ReadTileSize() const;
     int32_t ReadTileSetWidth() const;
     // Reads both sizes for the job being started; false (and the job ended) when they are
-    // unusable. A job keeps these values to its end.
-    bool ReadJobSizes(bool withTileSetWidth);
+    // unusable, also for the shown tileset. A job keeps these values to its end.
+    bool ReadJobSizes(bool appending);
+    // Why the shown tileset cannot take a job at the job's tile size, or none when it can.
+    std::optional<std::string> ShownTilesetRefusal(bool appending) const;
     // Queues the selected pictures and loads the first, unless a job is running.
-    void StartImageJob(bool withTileSetWidth, CompletionHandler onLoaded);
+    void StartImageJob(bool appending, CompletionHandler onLoaded);
     // Makes the loaded picture the image in work from its first row and registers the frame
     // step, or stops the job when the list of unique tiles cannot be cut.
     void BeginImageRows(pav::Event* loaded, FrameStep step);
@@ -132,6 +136,9 @@ private:
     // Drops the finished image's name and loads the next; false when the queue is done.
     bool LoadNextQueuedImage(CompletionHandler onLoaded);
     void DisposeImageInWork();
+    // Shows an action's last text on the progress line and lays the window out again, so that
+    // a long message pushes the tileset view aside instead of running under it.
+    void ShowOutcome(const std::string& text);
     // Ends the job in work with "Error: " and the message: empties the queue, unregisters the
     // frame steps, releases the image in work and drops the tiles that no tileset holds.
     void StopJob(const std::string& message);
@@ -168,6 +175,9 @@ private:
     // followed by the tiles the append job in work has found since.
     int32_t m_uniqueTilesCutSize = 0;
     size_t m_uniqueTilesCutCount = 0;
+    // The tile size the shown tileset was laid out at: that of the append that last laid it out,
+    // else the one its file records; none when neither is known.
+    std::optional<int32_t> m_tileSetTileSize;
     // The tileset file as the program last read or wrote it: none when there was no file.
     std::optional<pav::sys::FileIdentity> m_tileSetFile;
     bool m_tileSetFileLoaded = false;

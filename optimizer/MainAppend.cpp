@@ -58,6 +58,7 @@ void Main::OnProcessTiles(Event*)
             m_uniqueTilesBmp = std::make_shared<Bitmap>(tileset);
             m_uniqueTiles->addChild(m_uniqueTilesBmp);
         }
+        m_tileSetTileSize = ts;
         // The cut of the new tileset may hold one more, fully transparent tile: the next job
         // cuts it afresh.
         m_uniqueTilesCutSize = 0;

@@ -4,6 +4,7 @@
 #include "optimizer/MainTrace.h"
 #include "optimizer/MapText.h"
 #include "optimizer/ShownCell.h"
+#include "optimizer/TileSizeRecord.h"
 #include "platform/core/Error.h"
 #include "platform/core/IntParse.h"
 #include "platform/core/NumberText.h"
@@ -45,6 +46,9 @@ void Main::OnConvertCSVLoadImage(Event* event)
 {
     try {
         const BitmapData& image = *loadedPicture(event);
+        const auto* loaded = dynamic_cast<const LoaderInfo*>(event->target);
+        if (const auto mismatch = tileSizeMismatch(loaded->url, recordedTileSize(loaded->pictureTexts), m_jobTileSize))
+            throw Error(*mismatch);
         MAIN_TRACE("creating mapping");
         CutCurrentTileset();
         // Old indices count the old tileset's tiles as the cut lists them, the numbering of

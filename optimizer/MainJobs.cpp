@@ -2,6 +2,8 @@
 
 #include "optimizer/JobFiles.h"
 #include "optimizer/MainTrace.h"
+#include "optimizer/TileGrid.h"
+#include "optimizer/TileSizeRecord.h"
 #include "platform/core/Error.h"
 #include "platform/core/IntParse.h"
 #include "platform/core/NumberText.h"
@@ -11,7 +13,7 @@
 
 using namespace pav;
 
-void Main::StartImageJob(bool withTileSetWidth, CompletionHandler onLoaded)
+void Main::StartImageJob(bool appending, CompletionHandler onLoaded)
 {
     if (!m_loadingFiles.empty())
         return;
@@ -19,7 +21,7 @@ void Main::StartImageJob(bool withTileSetWidth, CompletionHandler onLoaded)
         if (isPictureName(name))
             m_loadingFiles.push_back(SelectedFilePath(name));
     }
-    if (!m_loadingFiles.empty() && ReadJobSizes(withTileSetWidth))
+    if (!m_loadingFiles.empty() && ReadJobSizes(appending))
         LoadImage(m_loadingFiles.front(), onLoaded, &Main::OnError);
 }
 
@@ -63,9 +65,17 @@ void Main::DisposeImageInWork()
     }
 }
 
+void Main::ShowOutcome(const std::string& text)
+{
+    m_progressLabel->setText(text);
+    // A failed load at start-up comes before the rest of the interface exists.
+    if (m_convertCSVButton)
+        OnResize(nullptr);
+}
+
 void Main::StopJob(const std::string& message)
 {
-    m_progressLabel->setText("Error: " + message);
+    ShowOutcome("Error: " + message);
     MAIN_TRACE("Error: " + message);
     m_loadingFiles.clear();
     for (FrameStep step : {&Main::OnProcessTiles, &Main::OnProcessCSVCreation}) {
@@ -85,7 +95,7 @@ void Main::StopJob(const std::string& message)
     }
 }
 
-bool Main::ReadJobSizes(bool withTileSetWidth)
+bool Main::ReadJobSizes(bool appending)
 {
     m_jobTileSize = ReadTileSize();
     m_jobTileSetWidth = ReadTileSetWidth();
@@ -93,11 +103,31 @@ bool Main::ReadJobSizes(bool withTileSetWidth)
         StopJob("Tile size must be at least 1");
         return false;
     }
-    if (withTileSetWidth && m_jobTileSetWidth < m_jobTileSize) {
+    if (appending && m_jobTileSetWidth < m_jobTileSize) {
         StopJob("Tileset width must be at least the tile size");
         return false;
     }
+    if (const auto refusal = ShownTilesetRefusal(appending)) {
+        StopJob(*refusal);
+        return false;
+    }
     return true;
+}
+
+std::optional<std::string> Main::ShownTilesetRefusal(bool appending) const
+{
+    // A map made at another size than the tileset's would name the wrong tiles, and an append
+    // at another size would cut the tileset apart.
+    if (!m_uniqueTilesBmp || !m_uniqueTilesBmp->bitmapData())
+        return std::nullopt;
+    if (m_tileSetTileSize)
+        return tileSizeMismatch(m_tileSetFileName, m_tileSetTileSize, m_jobTileSize);
+    // Of a tileset of unknown tile size only an append could lose pixels: its rebuild keeps only
+    // the whole cells.
+    if (appending && !TileGrid(*m_uniqueTilesBmp->bitmapData(), m_jobTileSize).coversEveryVisiblePixel())
+        return m_tileSetFileName + " does not divide into " + numberToText(int64_t(m_jobTileSize))
+            + "-pixel tiles; set Tile size to the size it was made with";
+    return std::nullopt;
 }
 
 int32_t Main::ReadTileSize() const

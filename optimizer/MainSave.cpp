@@ -1,5 +1,6 @@
 #include "optimizer/Main.h"
 
+#include "optimizer/TileSizeRecord.h"
 #include "platform/core/Error.h"
 #include "platform/image/PngWriter.h"
 #include "platform/sys/FileSystem.h"
@@ -11,23 +12,23 @@ void Main::OnSaveTilesClick(Event*)
     // Saving must never cost the tileset already on disk: nothing is written unless there is
     // a bitmap, and the file is replaced whole only once the new one is complete.
     if (!m_uniqueTilesBmp || !m_uniqueTilesBmp->bitmapData()) {
-        m_progressLabel->setText("Error: No tileset to save");
+        ShowOutcome("Error: No tileset to save");
         return;
     }
     // Nor is a file replaced that the program did not read or write as it is now.
     if (const auto refusal = TilesetFileRefusal()) {
-        m_progressLabel->setText("Error: " + *refusal);
+        ShowOutcome("Error: " + *refusal);
         return;
     }
     try {
-        auto bytes = PNGencode(*m_uniqueTilesBmp->bitmapData());
+        auto bytes = PNGencode(*m_uniqueTilesBmp->bitmapData(), m_tileSetTileSize);
         sys::replaceFile(m_tileSetFileName, bytes->bytes().data(), bytes->length());
         RememberTilesetFile(true);
     } catch (...) {
-        m_progressLabel->setText("Error: " + thrownToText(std::current_exception()));
+        ShowOutcome("Error: " + thrownToText(std::current_exception()));
         return;
     }
-    m_progressLabel->setText("Saved optimized tiles");
+    ShowOutcome("Saved optimized tiles");
 }
 
 namespace {
@@ -43,10 +44,10 @@ void shareCrcTable()
 
 } // namespace
 
-std::shared_ptr<ByteArray> Main::PNGencode(const BitmapData& bitmap)
+std::shared_ptr<ByteArray> Main::PNGencode(const BitmapData& bitmap, std::optional<int32_t> tileSize)
 {
     shareCrcTable();
-    return image::encodePng(bitmap);
+    return image::encodePng(bitmap, tileSizeRecord(tileSize));
 }
 
 void Main::writeChunk(ByteArray& png, uint32_t type, const ByteArray* data)

@@ -23,6 +23,8 @@ public:
     bool hasCells() const { return m_tileSize >= 1 && m_tileSize <= m_width && m_tileSize <= m_height; }
     bool hasRowAt(int64_t y) const { return y + m_tileSize <= m_height; }
     bool rowHasCells() const { return m_tileSize <= m_width; }
+    // Whether every pixel of alpha above 0 lies in a whole cell.
+    bool coversEveryVisiblePixel() const;
 
     // Calls visit(cut) for each cell of the row at y, left to right; cut lies over the cell.
     template <typename Visit> void forEachCellOfRow(int64_t y, Visit&& visit) const

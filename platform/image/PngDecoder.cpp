@@ -108,8 +108,22 @@ bool readPixels(PngReading& reading)
         return false;
 
     png_read_image(png, reading.rows.data());
-    png_read_end(png, nullptr);
+    // Text after the image data joins what came before it.
+    png_read_end(png, reading.info);
     return true;
+}
+
+std::vector<PictureText> textsOf(const PngReading& reading)
+{
+    png_textp entries = nullptr;
+    int count = 0;
+    png_get_text(reading.png, reading.info, &entries, &count);
+    std::vector<PictureText> texts;
+    for (int i = 0; i < count; ++i) {
+        const png_text& entry = entries[i];
+        texts.push_back({entry.key, entry.text ? entry.text : ""});
+    }
+    return texts;
 }
 
 } // namespace
@@ -156,6 +170,11 @@ std::optional<Picture> decodePng(ByteSource& source)
 
     if (!readPixels(reading))
         return std::nullopt;
+    try {
+        picture.texts = textsOf(reading);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 
     if (bgraIsArgb)
         return std::move(picture);

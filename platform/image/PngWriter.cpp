@@ -51,10 +51,12 @@ std::shared_ptr<const std::vector<uint32_t>> pngCrcTable()
     return table;
 }
 
-void PngWriter::writeImage(const BitmapData& bitmap)
+void PngWriter::writeImage(const BitmapData& bitmap, const std::vector<PictureText>& texts)
 {
     writeSignature();
     writeIHDR(bitmap.width(), bitmap.height());
+    for (const auto& text : texts)
+        writeText(text);
     writeIDAT(bitmap);
     writeIEND();
 }
@@ -106,6 +108,15 @@ void PngWriter::writeIEND()
     writeChunk(IEND, nullptr);
 }
 
+void PngWriter::writeText(const PictureText& text)
+{
+    ByteArray data;
+    data.writeBytes(reinterpret_cast<const uint8_t*>(text.keyword.data()), text.keyword.size());
+    data.writeByte(0);
+    data.writeBytes(reinterpret_cast<const uint8_t*>(text.text.data()), text.text.size());
+    writeChunk(tEXt, &data);
+}
+
 void PngWriter::writeChunk(uint32_t type, const ByteArray* data)
 {
     m_png.writeUnsignedInt(data ? data->length() : 0);
@@ -118,10 +129,10 @@ void PngWriter::writeChunk(uint32_t type, const ByteArray* data)
     m_png.writeUnsignedInt(c ^ 0xFFFFFFFF);
 }
 
-std::shared_ptr<ByteArray> encodePng(const BitmapData& bitmap)
+std::shared_ptr<ByteArray> encodePng(const BitmapData& bitmap, const std::vector<PictureText>& texts)
 {
     auto png = std::make_shared<ByteArray>();
-    PngWriter(*png).writeImage(bitmap);
+    PngWriter(*png).writeImage(bitmap, texts);
     return png;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/ByteArray.h"
 #include "platform/display/BitmapData.h"
+#include "platform/image/Picture.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,11 +22,12 @@ public:
     static constexpr uint32_t IHDR = 0x49484452;
     static constexpr uint32_t IDAT = 0x49444154;
     static constexpr uint32_t IEND = 0x49454E44;
+    static constexpr uint32_t tEXt = 0x74455874;
 
     explicit PngWriter(ByteArray& png) : m_png(png) { }
 
-    // The whole file: signature, IHDR, IDAT and IEND.
-    void writeImage(const BitmapData& bitmap);
+    // The whole file: signature, IHDR, one tEXt chunk for each text, IDAT and IEND.
+    void writeImage(const BitmapData& bitmap, const std::vector<PictureText>& texts = {});
 
     void writeSignature();
     void writeIHDR(int width, int height);
@@ -33,6 +35,8 @@ public:
     // uncompressed. Raises Error "Compression failed" when zlib fails.
     void writeIDAT(const BitmapData& bitmap);
     void writeIEND();
+    // A tEXt chunk: the keyword (1 to 79 Latin-1 characters), a zero byte and the text.
+    void writeText(const PictureText& text);
     // One chunk: the data's length, the type's four letters as one big-endian value, the
     // data (none when null), and the CRC-32 of type and data.
     void writeChunk(uint32_t type, const ByteArray* data);
@@ -41,7 +45,7 @@ private:
     ByteArray& m_png;
 };
 
-// The PNG file of a bitmap, position at its end.
-std::shared_ptr<ByteArray> encodePng(const BitmapData& bitmap);
+// The PNG file of a bitmap with the given texts, position at its end.
+std::shared_ptr<ByteArray> encodePng(const BitmapData& bitmap, const std::vector<PictureText>& texts = {});
 
 } // namespace pav::image

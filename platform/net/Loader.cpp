@@ -51,6 +51,7 @@ void Loader::load(const URLRequest& request, const void*)
             picture = image::decodePicture(*bytes);
     }
     file.reset();
+    keepAlive->pictureTexts.clear();
     if (!readable) {
         IOErrorEvent failure(couldNotOpen(request.url));
         keepAlive->dispatchEvent(failure);
@@ -68,6 +69,7 @@ void Loader::load(const URLRequest& request, const void*)
         removeChild(keepAlive->content);
     addChild(bitmap);
     keepAlive->content = bitmap;
+    keepAlive->pictureTexts = std::move(picture->texts);
     Event complete(Event::COMPLETE);
     keepAlive->dispatchEvent(complete);
 }

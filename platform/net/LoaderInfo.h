@@ -2,6 +2,7 @@
 
 #include "platform/display/DisplayObject.h"
 #include "platform/events/EventDispatcher.h"
+#include "platform/image/Picture.h"
 
 #include <memory>
 
@@ -17,6 +18,8 @@ public:
 
     // The picture once loaded, a Bitmap; null before.
     DisplayObjectPtr content;
+    // The text entries of the loaded picture's file; none before a load and after a failed one.
+    std::vector<image::PictureText> pictureTexts;
     Loader* loader = nullptr;
     std::string url;
 };

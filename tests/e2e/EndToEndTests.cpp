@@ -296,7 +296,6 @@ TEST_F(EndToEnd, AppendSaveExportAndConvertThroughTheWindow)
             << viewShowsTiles(*window.capture(), program.layout(), *nextTileset, reordered).message();
         window.screenshot(m_shots, "07-restarted-with-reordered-tileset");
 
-        ASSERT_TRUE(program.typeTileSize("16")) << "the tile-size field does not show the typed size";
         std::vector<std::string> selection{"oldTileset.png"};
         for (const auto& map : m_maps)
             selection.push_back(map.mapName);
@@ -315,6 +314,14 @@ TEST_F(EndToEnd, AppendSaveExportAndConvertThroughTheWindow)
             20s))
             << "the old tileset and the maps are not shown selected";
         window.screenshot(m_shots, "08-old-tileset-and-maps-selected");
+
+        // The field starts at 40 again; the old copy records the 16 it was saved with.
+        window.click(program.layout().convertButton);
+        ASSERT_TRUE(program.waitForProgress("Error: oldTileset.png holds 16-pixel tiles; set Tile size to 16"))
+            << program.log();
+        for (const auto& map : m_maps)
+            EXPECT_EQ(readFileText(file(map.mapName)), exported[map.mapName]) << "a map changed at the wrong size";
+        ASSERT_TRUE(program.typeTileSize("16")) << "the tile-size field does not show the typed size";
 
         // A double click: the second click finds the maps converted and out of the selection.
         window.doubleClick(program.layout().convertButton);

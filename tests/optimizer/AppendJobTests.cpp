@@ -353,7 +353,8 @@ TEST_F(AppendJob, FieldsEditedDuringTheJobApplyToTheNextJob)
         ASSERT_EQ(session.progress(), "Saved optimized tiles");
         EXPECT_EQ(readBackPng(readFileBytes(session.dir.file("optimizedTileset.png"))).argb, pixelsOf(*tileset));
 
-        // The next job reads the fields as they are now.
+        // The next job reads the fields as they are now; the tileset it would extend holds
+        // 40-pixel tiles.
         session.select({"level.png"});
         session.select({"level.png"});
         session.clickAppend();
@@ -362,7 +363,7 @@ TEST_F(AppendJob, FieldsEditedDuringTheJobApplyToTheNextJob)
         else if (c.width != "1000")
             EXPECT_EQ(session.progress(), "Error: Tileset width must be at least the tile size");
         else
-            EXPECT_EQ(session.progress(), "Processing 0%");
+            EXPECT_EQ(session.progress(), "Error: optimizedTileset.png holds 40-pixel tiles; set Tile size to 40");
         session.runJob();
         EXPECT_TRUE(session.idle());
     }
@@ -371,10 +372,10 @@ TEST_F(AppendJob, FieldsEditedDuringTheJobApplyToTheNextJob)
 TEST_F(AppendJob, RebuildWithAnEmptyListKeepsTheShownTileset)
 {
     for (const bool withTileset : {false, true}) {
-        SCOPED_TRACE(withTileset ? "tileset lower than the tile size" : "no tileset");
+        SCOPED_TRACE(withTileset ? "see-through tileset lower than the tile size" : "no tileset");
         JobSession session;
         if (withTileset)
-            session.writePicture("optimizedTileset.png", *cellPicture(1, 1, 30, cellColour));
+            session.writePicture("optimizedTileset.png", *cellPicture(1, 1, 30, [](int) { return 0x00FFFFFFu; }));
         session.writePicture("map.png", *cellPicture(1, 1, 30, cellColour));
         session.start();
         const auto tileset = session.shownTileset();
@@ -407,7 +408,9 @@ TEST_F(AppendJob, TileSizeFarBeyondTheImagesNeedsNoGiantBitmap)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         JobSession session;
-        session.writePicture("optimizedTileset.png", *cellPicture(2, 1, 40, cellColour));
+        // Without visible pixels, so that no tile size cuts any of them away.
+        session.writePicture("optimizedTileset.png",
+                             *cellPicture(2, 1, 40, [](int c) { return cellColour(c) & 0xFFFFFF; }));
         session.writePicture("map.png", *c.map);
         session.start();
         const auto tileset = session.shownTileset();

@@ -224,7 +224,7 @@ TEST(BadInput, AStartUpTilesetThatCannotBeReadSurvivesAppendAndSave)
         fs::rename(file, session.dir.path() / "moved-away");
         session.clickSave();
         EXPECT_EQ(session.progress(), "Saved optimized tiles");
-        EXPECT_TRUE(readFileBytes(file.string()) == pngOf(*session.shownTileset()));
+        EXPECT_TRUE(readFileBytes(file.string()) == pngOf(*session.shownTileset(), 40));
         EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
     }
     EXPECT_TRUE(fs::is_character_file("/dev/zero")) << "a link to a device is never followed by a write";
@@ -463,7 +463,7 @@ TEST(BadInput, FilesBehindSymbolicLinksAreWrittenThroughThem)
             ASSERT_EQ(session.progress(), "Processing Done: 3 tiles.");
             session.clickSave();
             EXPECT_EQ(session.progress(), "Saved optimized tiles");
-            EXPECT_TRUE(readFileBytes((shared / c.target).string()) == pngOf(*session.shownTileset()));
+            EXPECT_TRUE(readFileBytes((shared / c.target).string()) == pngOf(*session.shownTileset(), 40));
         } else {
             session.expectNormalRun(c.job);
             EXPECT_EQ(readFileText((shared / c.target).string()), "1,0");

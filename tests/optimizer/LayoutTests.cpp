@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 namespace pav::test {
@@ -259,6 +260,45 @@ TEST_F(Layout, AWiderProgressTextWidensTheColumnAtTheNextLayout)
     main.m_progressLabel->setText("");
     main.OnResize(nullptr);
     EXPECT_EQ(main.m_uniqueTiles->x(), viewX);
+}
+
+// A job's error and a save's message are laid out at once: a long one pushes the view aside
+// instead of running under its frame.
+TEST_F(Layout, ALongErrorMakesRoomForItselfAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::function<void(AppHarness&)> act;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a job refused at its click",
+         [](AppHarness& app) {
+             app.typeInto(*app.main().m_tileSizeField, "7");
+             app.clickListEntry("level.png");
+             app.click(*app.main().m_addUniqueTilesButton);
+         },
+         "Error: optimizedTileset.png does not divide into 7-pixel tiles; set Tile size to the size it was made with"},
+        {"a save refused",
+         [this](AppHarness& app) {
+             writePicture(dir.file("optimizedTileset.png"), 100, 60);
+             app.click(*app.main().m_saveButton);
+         },
+         "Error: optimizedTileset.png was changed by another program; restart Pavrelle to load it"},
+    };
+    writePicture(dir.file("level.png"), 10, 10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writePicture(dir.file("optimizedTileset.png"), 100, 50);
+        AppHarness app(dir.path());
+        Main& main = app.main();
+        const double columnX = main.m_addUniqueTilesButton->x(), viewX = main.m_uniqueTiles->x();
+        c.act(app);
+        ASSERT_EQ(app.progress(), c.message);
+        ASSERT_GT(main.m_progressLabel->width(), viewX - columnX - 6);
+        EXPECT_EQ(main.m_uniqueTiles->x(), columnX + main.m_progressLabel->width() + 6);
+        EXPECT_TRUE(app.backend().escapedErrors().empty());
+    }
 }
 
 TEST(LayoutWithoutTileset, DrawsTheFrameAndScalesNothing)

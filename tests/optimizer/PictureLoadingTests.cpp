@@ -21,7 +21,8 @@ struct LoadCase {
 };
 
 // A running job as the load finds it: two names queued, both frame steps registered. The
-// completion handler is OnResize, so whether it ran shows in the view's position.
+// completion handler is OnSaveTilesClick, so whether it ran shows on the progress line (the
+// error handler lays the window out again, so the layout cannot tell).
 class Loading : public ::testing::Test {
 protected:
     Loading() : app(prepared())
@@ -30,7 +31,6 @@ protected:
         main.m_loadingFiles = {"first.png", "second.png"};
         app.stage()->addEventListener(Event::ENTER_FRAME, Listener(&main, &Main::OnProcessTiles));
         app.stage()->addEventListener(Event::ENTER_FRAME, Listener(&main, &Main::OnProcessCSVCreation));
-        main.m_uniqueTiles->setX(-999);
     }
     ~Loading() override
     {
@@ -52,12 +52,12 @@ protected:
         else if (c.content == Content::Junk)
             writeFileText(dir.file(c.file), "no picture, just text");
         if (c.via == Via::Image)
-            EXPECT_NO_THROW(app.main().LoadImage(c.file, &Main::OnResize, &Main::OnError));
+            EXPECT_NO_THROW(app.main().LoadImage(c.file, &Main::OnSaveTilesClick, &Main::OnError));
         else
-            EXPECT_NO_THROW(app.main().LoadText(c.file, &Main::OnResize, &Main::OnError));
+            EXPECT_NO_THROW(app.main().LoadText(c.file, &Main::OnSaveTilesClick, &Main::OnError));
     }
 
-    bool completionRan() { return app.main().m_uniqueTiles->x() != -999; }
+    bool completionRan() { return app.progress() == "Saved optimized tiles"; }
 
     TempDir dir;
     AppHarness app;
@@ -103,12 +103,11 @@ TEST_F(Loading, AdmittedFilesReachTheCompletionHandlerInsideTheCall)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app.main().m_uniqueTiles->setX(-999);
+        app.main().m_progressLabel->setText("");
         StdoutCapture output;
         load(c);
         EXPECT_EQ(output.finish(), "");
         EXPECT_TRUE(completionRan());
-        EXPECT_EQ(app.progress(), "");
         EXPECT_EQ(app.main().m_loadingFiles.size(), 2u);
         EXPECT_TRUE(app.stage()->hasEventListener(Event::ENTER_FRAME));
     }

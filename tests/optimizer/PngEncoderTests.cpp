@@ -74,6 +74,33 @@ TEST(PngEncoder, OneByOneFileHasTheStandardChunks)
     EXPECT_EQ(slice(png, 45 + n, 12), (Bytes{0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82}));
 }
 
+// A tile size goes into one tEXt chunk between IHDR and IDAT; every other byte stays as
+// without it, and libpng reads the same pixels and the text back.
+TEST(PngEncoder, ATileSizeIsOneTextChunkAfterTheHeader)
+{
+    BitmapData bitmap(5, 3, true, 0);
+    for (int i = 0; i < 15; ++i)
+        bitmap.setPixel32(i % 5, i / 5, 0x01020304u * uint32_t(i + 1));
+    const Bytes plain = encode(bitmap);
+    auto withSize = Main::PNGencode(bitmap, 8);
+    EXPECT_EQ(withSize->position, withSize->length());
+    const Bytes png(withSize->bytes().begin(), withSize->bytes().end());
+
+    const Bytes chunk = slice(png, 33, 23);
+    EXPECT_EQ(slice(chunk, 0, 19),
+              (Bytes{0, 0, 0, 11, 't', 'E', 'X', 't', 'T', 'i', 'l', 'e', ' ', 's', 'i', 'z', 'e', 0, '8'}));
+    EXPECT_EQ(bigEndianAt(chunk, 19), uint32_t(crc32(0, chunk.data() + 4, 15))) << "tEXt checksum";
+    Bytes withoutChunk = slice(png, 0, 33);
+    const Bytes rest = slice(png, 56, png.size() - 56);
+    withoutChunk.insert(withoutChunk.end(), rest.begin(), rest.end());
+    EXPECT_EQ(withoutChunk, plain);
+
+    const ReadBackPng back = readBackPng(png);
+    ASSERT_TRUE(back.ok) << back.failure;
+    EXPECT_EQ(back.argb, readBackPng(plain).argb);
+    EXPECT_EQ(back.texts, (std::vector<std::pair<std::string, std::string>>{{"Tile size", "8"}}));
+}
+
 TEST(PngEncoder, BitmapWithoutAlphaChannelGivesAlpha255)
 {
     BitmapData bitmap(3, 1, false, 0xFF000000);

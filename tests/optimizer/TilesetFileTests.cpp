@@ -120,7 +120,7 @@ TEST(TilesetFile, SaveReplacesOnlyWhatTheProgramReadOrWrote)
     fs::rename(session.dir.path() / "optimizedTileset.png", session.dir.path() / "kept.png");
     session.clickSave();
     EXPECT_EQ(session.progress(), "Saved optimized tiles");
-    EXPECT_TRUE(readFileBytes(session.dir.file("optimizedTileset.png")) == pngOf(*session.shownTileset()));
+    EXPECT_TRUE(readFileBytes(session.dir.file("optimizedTileset.png")) == pngOf(*session.shownTileset(), 40));
     // Its own file it replaces again, and the jobs take the tileset it wrote.
     session.clickSave();
     EXPECT_EQ(session.progress(), "Saved optimized tiles");

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -30,9 +31,9 @@ BitmapDataPtr mixedTileset()
     });
 }
 
-Bytes encoded(const BitmapData& bitmap)
+Bytes encoded(const BitmapData& bitmap, std::optional<int32_t> tileSize = std::nullopt)
 {
-    auto png = Main::PNGencode(bitmap);
+    auto png = Main::PNGencode(bitmap, tileSize);
     return Bytes(png->bytes().begin(), png->bytes().end());
 }
 
@@ -167,7 +168,7 @@ TEST_F(SaveTileset, DuringAJobSavesTheTilesetAsLastRebuilt)
     const auto afterFirstImage = shownTileset();
     ASSERT_NE(afterFirstImage, before);
     clickSave();
-    EXPECT_EQ(savedBytes(), encoded(*afterFirstImage));
+    EXPECT_EQ(savedBytes(), encoded(*afterFirstImage, 40));
     runJob();
     EXPECT_EQ(progress(), "Processing Done: 6 tiles.") << "saving did not disturb the job";
 }
@@ -233,7 +234,7 @@ TEST_F(FullDisk, FailedWriteKeepsTheOldFileWhole)
     runJob();
     const auto tileset = shownTileset();
     ASSERT_NE(tileset, nullptr);
-    ASSERT_NE(encoded(*tileset), old);
+    ASSERT_NE(encoded(*tileset, 40), old);
     fillTheDisk();
     const auto before = entriesOf(dir.path());
 
@@ -247,7 +248,7 @@ TEST_F(FullDisk, FailedWriteKeepsTheOldFileWhole)
     std::filesystem::remove(dir.file("filler"));
     clickSave();
     EXPECT_EQ(progress(), "Saved optimized tiles");
-    EXPECT_EQ(savedBytes(), encoded(*tileset));
+    EXPECT_EQ(savedBytes(), encoded(*tileset, 40));
 }
 
 } // namespace

@@ -117,7 +117,7 @@ TEST(Faults, AFailedWriteKeepsEveryOldFileAndTheProgramGoesOn)
             const std::string written = session.readText(c.file);
             if (c.writer == Writer::Save) {
                 const auto shown = session.shownTileset();
-                EXPECT_TRUE(Bytes(written.begin(), written.end()) == pngOf(*shown));
+                EXPECT_TRUE(Bytes(written.begin(), written.end()) == pngOf(*shown, 40));
             } else {
                 EXPECT_EQ(written, "1,0");
             }

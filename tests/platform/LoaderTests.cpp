@@ -2,6 +2,7 @@
 #include "platform/core/Error.h"
 #include "platform/display/Bitmap.h"
 #include "platform/image/PngFile.h"
+#include "platform/image/PngWriter.h"
 #include "platform/net/Loader.h"
 #include "platform/net/URLLoader.h"
 
@@ -244,6 +245,27 @@ TEST_F(LoadingTest, ANonPictureGivesAnIoErrorWithEmptyText)
         EXPECT_EQ(seen[0].text, "");
         EXPECT_EQ(loader->contentLoaderInfo()->content, nullptr);
     }
+}
+
+// The text entries of the picture's file come with it, and go with the next failed load.
+TEST_F(LoadingTest, ThePicturesTextEntriesComeWithItsLoad)
+{
+    const auto png = pav::image::encodePng(picture(), {{"Tile size", "16"}, {"Comment", "a, b"}});
+    pav::test::writeFileBytes("level.png", std::vector<unsigned char>(png->bytes().begin(), png->bytes().end()));
+    pav::test::writeFileBytes("broken.png", {'n', 'o'});
+    auto loader = std::make_shared<pav::Loader>();
+    const auto& info = loader->contentLoaderInfo();
+    watch(*info);
+
+    loader->load(URLRequest("level.png"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].type, "complete");
+    EXPECT_EQ(info->pictureTexts, (std::vector<pav::image::PictureText>{{"Tile size", "16"}, {"Comment", "a, b"}}));
+
+    loader->load(URLRequest("broken.png"));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].type, "ioError");
+    EXPECT_EQ(info->pictureTexts, std::vector<pav::image::PictureText>{});
 }
 
 TEST_F(LoadingTest, AFileThatCannotBeOpenedGivesTheOpenError)

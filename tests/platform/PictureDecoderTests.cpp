@@ -443,6 +443,41 @@ TEST(PngDecode, GammaChunksDoNotChangeTheSamples)
     }
 }
 
+// Text entries come with the picture in file order, whether stored plain, compressed or as
+// international text, before or after the image data.
+TEST(PngDecode, TextEntriesComeWithThePicture)
+{
+    const Bytes plainFile = suiteFile("ct1n0g04.png");
+    const auto plain = decodePng(plainFile.data(), plainFile.size());
+    ASSERT_TRUE(plain.has_value());
+    std::vector<std::string> keywords;
+    for (const auto& text : plain->texts)
+        keywords.push_back(text.keyword);
+    EXPECT_EQ(keywords,
+              (std::vector<std::string>{"Title", "Author", "Copyright", "Description", "Software", "Disclaimer"}));
+    EXPECT_EQ(plain->texts[0].text, "PngSuite");
+    for (const char* name : {"ctzn0g04.png", "ctjn0g04.png"}) {
+        SCOPED_TRACE(name);
+        const Bytes file = suiteFile(name);
+        const auto picture = decodePng(file.data(), file.size());
+        ASSERT_TRUE(picture.has_value());
+        ASSERT_EQ(picture->texts.size(), plain->texts.size());
+        EXPECT_EQ(picture->texts[0], plain->texts[0]);
+    }
+    const Bytes none = suiteFile("ct0n0g04.png");
+    EXPECT_EQ(decodePng(none.data(), none.size())->texts, std::vector<PictureText>{});
+
+    // One entry before the image data and one after it.
+    const Bytes before = withChunkAfterHeader(none, "tEXt", {'A', 0, '1'});
+    const size_t iendAt = before.size() - 12;
+    Bytes both(before.begin(), before.begin() + long(iendAt));
+    appendPngChunk(both, "tEXt", {'B', 0, '2', '2'});
+    both.insert(both.end(), before.begin() + long(iendAt), before.end());
+    const auto read = decodePng(both.data(), both.size());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->texts, (std::vector<PictureText>{{"A", "1"}, {"B", "22"}}));
+}
+
 TEST(PngDecode, EveryTruncationIsRejected)
 {
     for (const char* name : {"basn0g01.png", "basi0g01.png", "tbbn3p08.png", "oi9n0g16.png"}) {
