@@ -4,6 +4,7 @@
 #include "platform/net/LoaderInfo.h"
 
 #include <initializer_list>
+#include <unordered_map>
 
 namespace {
 
@@ -39,6 +40,18 @@ std::string mapFileName(const std::string& imageName)
     if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
         return imageName + ".txt";
     return imageName.substr(0, dot) + ".txt";
+}
+
+std::optional<std::string> sharedMapFile(const std::deque<std::string>& pictures)
+{
+    std::unordered_map<std::string, const std::string*> writers;
+    for (const auto& picture : pictures) {
+        const std::string map = mapFileName(picture);
+        const auto [first, added] = writers.emplace(map, &picture);
+        if (!added)
+            return *first->second + " and " + picture + " both write " + map;
+    }
+    return std::nullopt;
 }
 
 pav::BitmapDataPtr loadedPicture(pav::Event* event)

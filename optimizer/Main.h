@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -136,12 +137,18 @@ private:
     // Drops the finished image's name and loads the next; false when the queue is done.
     bool LoadNextQueuedImage(CompletionHandler onLoaded);
     void DisposeImageInWork();
+    // The end of an appended image: the list laid out into the new tileset, then the next image.
+    void RebuildTileset();
     // Shows an action's last text on the progress line and lays the window out again, so that
     // a long message pushes the tileset view aside instead of running under it.
     void ShowOutcome(const std::string& text);
     // Ends the job in work with "Error: " and the message: empties the queue, unregisters the
     // frame steps, releases the image in work and drops the tiles that no tileset holds.
     void StopJob(const std::string& message);
+    // The same for whatever a job's step threw.
+    void StopJob(std::exception_ptr failure);
+    // The text of a failure: an Error's message, "Out of memory" when an allocation failed.
+    static std::string failureText(std::exception_ptr failure);
     void LoadNextMapFile();
     void DropMapping();
     void ForgetConvertedMapsFromSelection();

@@ -20,16 +20,20 @@ void Main::OnConvertCSVFiles(Event*)
 {
     if (!m_loadingFiles.empty())
         return;
-    m_processMapping = std::make_shared<std::vector<std::string>>();
-    m_convertedMaps.clear();
-    std::string oldTileset;
-    for (const auto& name : m_selectedFiles) {
-        if (oldTileset.empty() && isPictureName(name))
-            oldTileset = SelectedFilePath(name);
-        if (isMapFileName(name))
-            m_loadingFiles.push_back(SelectedFilePath(name));
-    }
-    if (!m_loadingFiles.empty() && !oldTileset.empty()) {
+    try {
+        m_processMapping = std::make_shared<std::vector<std::string>>();
+        m_convertedMaps.clear();
+        std::string oldTileset;
+        for (const auto& name : m_selectedFiles) {
+            if (oldTileset.empty() && isPictureName(name))
+                oldTileset = SelectedFilePath(name);
+            if (isMapFileName(name))
+                m_loadingFiles.push_back(SelectedFilePath(name));
+        }
+        if (m_loadingFiles.empty() || oldTileset.empty()) {
+            m_loadingFiles.clear();
+            return;
+        }
         if (!ReadJobSizes(false)) {
             DropMapping();
             return;
@@ -37,8 +41,10 @@ void Main::OnConvertCSVFiles(Event*)
         m_progressLabel->setText("Processing old tileset, please wait...");
         MAIN_TRACE("processing old tileset");
         LoadImage(oldTileset, &Main::OnConvertCSVLoadImage, &Main::OnError);
-    } else {
-        m_loadingFiles.clear();
+    } catch (...) {
+        StopJob(std::current_exception());
+        m_convertedMaps.clear();
+        DropMapping();
     }
 }
 
@@ -60,8 +66,8 @@ void Main::OnConvertCSVLoadImage(Event* event)
             m_processMapping->push_back(i ? numberToText(int64_t(*i)) : "-1");
         });
         LoadNextMapFile();
-    } catch (const Error& error) {
-        StopJob(error.message);
+    } catch (...) {
+        StopJob(std::current_exception());
         DropMapping();
     }
 }
@@ -73,8 +79,10 @@ void Main::OnConvertCSVLoadText(Event* event)
     try {
         auto* loader = dynamic_cast<URLLoader*>(event->target);
         const std::string& file = m_loadingFiles.front();
+        // A byte order mark stays at the start of the map, outside its first cell.
+        const std::string_view mark = leadingByteOrderMark(loader->data);
         std::string output;
-        for (const auto& line : splitMapText(loader->data)) {
+        for (const auto& line : splitMapText(std::string_view(loader->data).substr(mark.size()))) {
             for (const auto& cell : line) {
                 const int32_t v = parseIntOrZero(cell);
                 if (v < 0 || size_t(v) >= m_processMapping->size() || (*m_processMapping)[size_t(v)] == "-1")
@@ -86,11 +94,11 @@ void Main::OnConvertCSVLoadText(Event* event)
         }
         // Nothing is written until every map has converted, so a map that fails leaves them all
         // as they were, and converting again after a fix cannot convert any map twice.
-        m_convertedMaps.push_back({file, finishedMapText(std::move(output), ShortMapText::Kept)});
+        m_convertedMaps.push_back({file, std::string(mark) + finishedMapText(std::move(output), ShortMapText::Kept)});
         if (m_loadingFiles.size() == 1)
             sys::replaceFiles(m_convertedMaps);
-    } catch (const Error& error) {
-        StopJob(error.message);
+    } catch (...) {
+        StopJob(std::current_exception());
         failed = true;
     }
     if (!m_loadingFiles.empty())

@@ -46,7 +46,7 @@ void Main::OnProcessCSVCreation(Event*)
         m_processTiles_bmp = nullptr;
         if (!LoadNextQueuedImage(&Main::OnCreateCSVFromImage))
             m_progressLabel->setText("Done writing CSV Files.");
-    } catch (const Error& error) {
-        StopJob(error.message);
+    } catch (...) {
+        StopJob(std::current_exception());
     }
 }

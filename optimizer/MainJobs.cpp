@@ -17,12 +17,22 @@ void Main::StartImageJob(bool appending, CompletionHandler onLoaded)
 {
     if (!m_loadingFiles.empty())
         return;
-    for (const auto& name : m_selectedFiles) {
-        if (isPictureName(name))
-            m_loadingFiles.push_back(SelectedFilePath(name));
-    }
-    if (!m_loadingFiles.empty() && ReadJobSizes(appending))
+    try {
+        for (const auto& name : m_selectedFiles) {
+            if (isPictureName(name))
+                m_loadingFiles.push_back(SelectedFilePath(name));
+        }
+        if (m_loadingFiles.empty() || !ReadJobSizes(appending))
+            return;
+        // Two pictures that write one map would leave only the second one's.
+        if (const auto clash = appending ? std::nullopt : sharedMapFile(m_loadingFiles)) {
+            StopJob(*clash);
+            return;
+        }
         LoadImage(m_loadingFiles.front(), onLoaded, &Main::OnError);
+    } catch (...) {
+        StopJob(std::current_exception());
+    }
 }
 
 void Main::BeginImageRows(Event* loaded, FrameStep step)
@@ -31,12 +41,11 @@ void Main::BeginImageRows(Event* loaded, FrameStep step)
     m_processTiles_y = 0;
     try {
         CutCurrentTileset();
-    } catch (const Error& error) {
-        StopJob(error.message);
-        return;
+        m_progressLabel->setText("Processing 0%");
+        OwnStage()->addEventListener(Event::ENTER_FRAME, Listener(this, step));
+    } catch (...) {
+        StopJob(std::current_exception());
     }
-    m_progressLabel->setText("Processing 0%");
-    OwnStage()->addEventListener(Event::ENTER_FRAME, Listener(this, step));
 }
 
 void Main::FinishImageRow()
@@ -71,6 +80,22 @@ void Main::ShowOutcome(const std::string& text)
     // A failed load at start-up comes before the rest of the interface exists.
     if (m_convertCSVButton)
         OnResize(nullptr);
+}
+
+std::string Main::failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "Out of memory";
+    } catch (...) {
+        return thrownToText(std::current_exception());
+    }
+}
+
+void Main::StopJob(std::exception_ptr failure)
+{
+    StopJob(failureText(failure));
 }
 
 void Main::StopJob(const std::string& message)

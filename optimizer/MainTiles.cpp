@@ -29,10 +29,13 @@ void Main::LoadUniqueTilesIntoProcessTiles()
     // Without a tileset, or with no usable tile size, the list stays as it was.
     if (!m_uniqueTilesBmp || ts < 1)
         return;
+    // Until the whole cut is in, the list is no cut of the tileset: a cut that fails part-way
+    // leaves it marked for a new one.
+    m_uniqueTilesCutSize = 0;
     EmptyUniqueTiles();
-    m_uniqueTilesCutSize = ts;
     if (const auto& source = m_uniqueTilesBmp->bitmapData())
         CutTileset(*source, ts, [&](BitmapDataPtr tile) { m_uniqueTilesArray->push_back(std::move(tile)); });
+    m_uniqueTilesCutSize = ts;
     m_uniqueTilesCutCount = m_uniqueTilesArray->size();
     // Indexed now, so the first frame step after the cut does not pay for it.
     m_uniqueTilesIndex.follow(*m_uniqueTilesArray);

@@ -50,6 +50,7 @@ void Main::CutCurrentTileset()
         return;
     }
     // Without a tileset the cut is an empty list.
+    m_uniqueTilesCutSize = 0;
     EmptyUniqueTiles();
     m_uniqueTilesCutSize = m_jobTileSize;
     m_uniqueTilesCutCount = 0;

@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cctype>
 
-std::vector<std::vector<std::string>> splitMapText(const std::string& text)
+std::string_view leadingByteOrderMark(std::string_view text)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return text.starts_with(mark) ? text.substr(0, mark.size()) : std::string_view();
+}
+
+std::vector<std::vector<std::string>> splitMapText(std::string_view text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
     while (true) {
         size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string line(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(std::move(line));

@@ -60,6 +60,12 @@ TEST_F(MapConversion, MapsEveryCellToTheCurrentTileset)
         {"CRLF with a trailing line break", "0,2,\r\n2,0\r\n", "1,0,\n0,1"},
         {"one cell", "2", "0"},
         {"empty map", "", ""},
+        {"a byte order mark stays before the first cell",
+         "\xEF\xBB\xBF"
+         "2,0\r\n0,2",
+         "\xEF\xBB\xBF"
+         "0,1,\n1,0"},
+        {"a byte order mark alone", "\xEF\xBB\xBF", "\xEF\xBB\xBF"},
         {"numbers read as the fields read them", " 2,2abc,0x2", "0,0,0"},
         {"blank before a number out of range", "0, 12", std::nullopt, " 12"},
         {"letters after a number out of range", "12abc", std::nullopt, "12abc"},

@@ -73,6 +73,34 @@ TEST(MapExport, NamesEachMapAfterItsImage)
                                         "level1.txt", "noext", "notes.txt", "optimizedTileset.png"}));
 }
 
+// Two selected pictures that would write the same map stop the click before anything is
+// written: otherwise the second would replace the first one's map.
+TEST(MapExport, TwoPicturesThatWouldWriteOneMapStopTheClick)
+{
+    MapSession session;
+    session.writeTileset(tenTiles);
+    session.writePicture("level.png", *gridPicture({{1}}, 40));
+    session.writePicture("level.jpg", *gridPicture({{2}}, 40));
+    session.writePicture("other.png", *gridPicture({{3}}, 40));
+    session.writeText("level.txt", "7");
+    session.start();
+    session.select({"level.png", "other.png", "level.jpg"});
+    const auto before = session.folderEntries();
+    session.clickExport();
+    EXPECT_EQ(session.progress(), "Error: level.png and level.jpg both write level.txt");
+    EXPECT_TRUE(session.idle());
+    EXPECT_EQ(session.folderEntries(), before);
+    EXPECT_EQ(session.readText("level.txt"), "7");
+
+    session.select({"level.jpg"});
+    session.clickExport();
+    session.runJob();
+    EXPECT_EQ(session.progress(), "Done writing CSV Files.");
+    EXPECT_EQ(session.readText("level.txt"), "1");
+    EXPECT_EQ(session.readText("other.txt"), "3");
+    EXPECT_TRUE(session.escapedErrors().empty());
+}
+
 TEST(MapExport, WritesTheMapInTheFolderOfTheSelection)
 {
     MapSession session;
