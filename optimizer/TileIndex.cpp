@@ -1,5 +1,7 @@
 #include "optimizer/TileIndex.h"
 
+#include <algorithm>
+
 namespace {
 
 uint64_t mix(uint64_t value)
@@ -87,13 +89,35 @@ void TileIndex::splitNextBucket()
     }
 }
 
-void TileIndex::add(const pav::BitmapData& tile)
+namespace {
+
+// Capacity for one element more, growing as push_back would.
+template <typename Table> void reserveOneMore(Table& table)
 {
-    const uint64_t hash = hashOf(tile);
+    if (table.size() == table.capacity())
+        table.reserve(std::max<size_t>(2 * table.capacity(), 16));
+}
+
+} // namespace
+
+void TileIndex::reserveForAdd()
+{
+    reserveOneMore(m_hashes);
+    reserveOneMore(m_next);
+    reserveOneMore(m_tiles);
+    if (m_hashes.size() + 1 > m_buckets.size())
+        reserveOneMore(m_buckets);
+}
+
+void TileIndex::add(const pav::BitmapDataPtr& tile)
+{
+    const uint64_t hash = hashOf(*tile);
+    reserveForAdd();
+    // Nothing below allocates, so nothing below throws.
     const size_t position = m_hashes.size();
     m_hashes.push_back(hash);
     m_next.push_back(none);
-    m_tiles.push_back(&tile);
+    m_tiles.push_back(tile);
     append(m_buckets[bucketOf(hash)], position);
     if (m_hashes.size() > m_buckets.size())
         splitNextBucket();
@@ -124,9 +148,9 @@ void TileIndex::follow(const std::vector<pav::BitmapDataPtr>& list)
         clear();
     while (m_hashes.size() > list.size())
         removeLast();
-    if (!m_tiles.empty() && list[m_tiles.size() - 1].get() != m_tiles.back())
+    if (!m_tiles.empty() && list[m_tiles.size() - 1] != m_tiles.back())
         clear();
     m_list = &list;
     for (size_t position = m_hashes.size(); position < list.size(); ++position)
-        add(*list[position]);
+        add(list[position]);
 }

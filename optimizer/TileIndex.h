@@ -20,14 +20,18 @@ public:
 
     // Forgets every position.
     void clear();
-    // Indexes the tile at the next position of the list (position count()).
-    void add(const pav::BitmapData& tile);
+    // Indexes the tile at the next position of the list (position count()). All or nothing:
+    // when memory runs out it raises std::bad_alloc and the index stays as it was.
+    void add(const pav::BitmapDataPtr& tile);
     // How many list positions are indexed.
     size_t count() const { return m_hashes.size(); }
 
     // Brings the index in step with `list`: follows tiles added at or removed from its end,
     // and starts over when the list is another one or holds another tile at the last indexed
-    // position. A list emptied and refilled in place must be cleared first.
+    // position. The index holds every tile it indexed, so no tile made since can have the
+    // address of one it holds: a list cut back and grown again shows another tile there. A
+    // tile taken off the list and put back later counts as the same tile, so only a new tile
+    // object may take the place of one cut off.
     void follow(const std::vector<pav::BitmapDataPtr>& list);
 
     // The lowest position p whose tile may equal `tile` and for which confirm(p) holds.
@@ -53,6 +57,9 @@ private:
     size_t bucketOf(uint64_t hash) const;
     void append(Bucket& bucket, size_t position);
     void splitNextBucket();
+    // Makes room for one position more (and one bucket more when it splits one), so that the
+    // add that follows cannot fail part-way.
+    void reserveForAdd();
     void removeLast();
 
     // Linear hashing: the table grows by one bucket for each position beyond one per bucket,
@@ -61,10 +68,10 @@ private:
     // Buckets at the start of this round of splits (a power of two), and the next to split.
     size_t m_roundSize = 0;
     size_t m_nextSplit = 0;
-    // Per position: its hash, the next position of its bucket, and which tile it was (only
-    // compared, never read).
+    // Per position: its hash, the next position of its bucket, and the tile (only compared,
+    // never read; held so that its address stays its own).
     Table<uint64_t> m_hashes;
     Table<size_t> m_next;
-    Table<const pav::BitmapData*> m_tiles;
+    Table<pav::BitmapDataPtr> m_tiles;
     const std::vector<pav::BitmapDataPtr>* m_list = nullptr;
 };

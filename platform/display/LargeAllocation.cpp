@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace pav {
@@ -9,6 +10,9 @@ namespace pav {
 namespace {
 
 constexpr size_t hugePage = size_t(2) << 20;
+
+// Allocations left before the one a test makes fail; negative when none is to fail.
+std::atomic<int> allocationsBeforeFailure{-1};
 
 size_t mappedSize(size_t bytes)
 {
@@ -19,6 +23,8 @@ size_t mappedSize(size_t bytes)
 
 void* allocateLarge(size_t bytes)
 {
+    if (allocationsBeforeFailure.load(std::memory_order_relaxed) >= 0 && allocationsBeforeFailure.fetch_sub(1) == 0)
+        throw std::bad_alloc();
     if (bytes < hugePage)
         return ::operator new(bytes);
     const size_t size = mappedSize(bytes);
@@ -39,6 +45,11 @@ void* allocateLarge(size_t bytes)
     // Only advice: where huge pages are off, the block works with ordinary pages.
     ::madvise(block, size, MADV_HUGEPAGE);
     return block;
+}
+
+void failLargeAllocationForTests(int successes)
+{
+    allocationsBeforeFailure.store(successes < 0 ? -1 : successes);
 }
 
 void releaseLarge(void* block, size_t bytes)

@@ -16,6 +16,10 @@ namespace pav {
 void* allocateLarge(size_t bytes);
 void releaseLarge(void* block, size_t bytes);
 
+// For tests only: after `successes` more allocations through allocateLarge, the next raises
+// std::bad_alloc, once. A negative count takes back a failure not yet made.
+void failLargeAllocationForTests(int successes);
+
 // The allocator of vectors that may grow large: pixel buffers, and the tile index's tables.
 template <typename T> struct LargeAllocator {
     using value_type = T;

@@ -2,9 +2,12 @@
 #include "fixtures/optimizer/MapFixtures.h"
 #include "fixtures/optimizer/TilePictures.h"
 #include "optimizer/TileIndex.h"
+#include "platform/display/LargeAllocation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <new>
 #include <optional>
 #include <random>
 #include <string>
@@ -176,7 +179,7 @@ TEST_F(TileIndexAgainstLinearSearch, GivesTheSamePositionForEveryTile)
         const TileList list = relatedTiles(maker, s.listLength);
         TileIndex index;
         for (const auto& tile : list)
-            index.add(*tile);
+            index.add(tile);
         ASSERT_EQ(index.count(), list.size());
 
         int found = 0, missing = 0;
@@ -209,7 +212,7 @@ TEST_F(TileIndexAgainstLinearSearch, LowestOfEqualEntriesWinsAndEveryHitIsConfir
         b->clone()};
     TileIndex index;
     for (const auto& tile : list)
-        index.add(*tile);
+        index.add(tile);
 
     EXPECT_EQ(describe(indexSearch(main, index, list, *a)), "2");
     EXPECT_EQ(describe(indexSearch(main, index, list, *b)), "0");
@@ -269,6 +272,93 @@ TEST_F(TileIndexAgainstLinearSearch, FollowsTheListAsItChanges)
                 << "probe " << p;
         }
     }
+}
+
+// Between two follows the list is cut back by a few tiles and grown by a few new ones, often
+// one off and one on, so that a new tile may be made where a tile just cut off lay in memory:
+// after every follow the index answers as the plain search over the list does.
+TEST_F(TileIndexAgainstLinearSearch, FollowsCutBacksAndAddsBetweenFollows)
+{
+    TileMaker maker(41, 2, 3);
+    TileList list = relatedTiles(maker, 40);
+    TileIndex index;
+    index.follow(list);
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TileList cutOff;
+        for (int cut = maker.pick(3); cut > 0 && !list.empty(); --cut) {
+            cutOff.push_back(list.back());
+            list.pop_back();
+        }
+        // Only the list held the tiles cut off: their memory is free for the new ones.
+        cutOff.clear();
+        for (int add = maker.pick(3); add > 0; --add)
+            list.push_back(maker.fresh());
+        index.follow(list);
+        ASSERT_EQ(index.count(), list.size());
+        for (int p = 0; p < 4; ++p) {
+            const auto probe = list.empty() || p == 3
+                ? maker.fresh()
+                : list[list.size() - 1 - size_t(maker.pick(int(std::min<size_t>(list.size(), 4))))];
+            ASSERT_EQ(describe(indexSearch(main, index, list, *probe)), describe(linearSearch(main, list, *probe)))
+                << "probe " << p << " of a list of " << list.size();
+        }
+    }
+}
+
+// Every allocation an add makes fails in turn: the add raises std::bad_alloc and the index is
+// as before it, as long and answering as the plain search over the tiles added; the same add
+// then works. A follow whose adds run out of memory keeps the tiles it indexed, and the next
+// follow goes on from there.
+TEST_F(TileIndexAgainstLinearSearch, AnAddThatRunsOutOfMemoryLeavesTheIndexAsItWas)
+{
+    TileMaker maker(51, 2, 3);
+    const TileList list = relatedTiles(maker, 700);
+    auto answersAsThePlainSearch = [&](const TileIndex& index, size_t length) {
+        const TileList prefix(list.begin(), list.begin() + std::ptrdiff_t(length));
+        for (size_t p = 0; p < std::min<size_t>(length + 1, list.size()); ++p) {
+            if (describe(indexSearch(main, index, prefix, *list[p])) != describe(linearSearch(main, prefix, *list[p])))
+                return ::testing::AssertionFailure() << "tile " << p << " of " << length;
+        }
+        return ::testing::AssertionSuccess();
+    };
+    struct NoInjectedFailure {
+        ~NoInjectedFailure() { failLargeAllocationForTests(-1); }
+    } disarm;
+
+    TileIndex index;
+    int failures = 0, failuresAfterAnAllocation = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        for (int successes = 0;; ++successes) {
+            failLargeAllocationForTests(successes);
+            try {
+                index.add(list[i]);
+                failLargeAllocationForTests(-1);
+                break;
+            } catch (const std::bad_alloc&) {
+                failLargeAllocationForTests(-1);
+            }
+            ++failures;
+            failuresAfterAnAllocation += successes > 0 ? 1 : 0;
+            ASSERT_EQ(index.count(), i) << "the add that failed left a part of itself";
+            ASSERT_TRUE(answersAsThePlainSearch(index, i));
+        }
+    }
+    ASSERT_EQ(index.count(), list.size());
+    EXPECT_TRUE(answersAsThePlainSearch(index, list.size()));
+    // Tables grew, and some adds failed after one of their allocations had worked.
+    EXPECT_GT(failures, 10);
+    EXPECT_GT(failuresAfterAnAllocation, 5);
+
+    TileIndex followed;
+    failLargeAllocationForTests(5);
+    EXPECT_THROW(followed.follow(list), std::bad_alloc);
+    failLargeAllocationForTests(-1);
+    ASSERT_LT(followed.count(), list.size());
+    EXPECT_TRUE(answersAsThePlainSearch(followed, followed.count()));
+    followed.follow(list);
+    ASSERT_EQ(followed.count(), list.size());
+    EXPECT_TRUE(answersAsThePlainSearch(followed, list.size()));
 }
 
 // The three jobs on a tileset and a map full of near relatives give what the plain search
