@@ -180,8 +180,11 @@ std::optional<FileIdentity> fileIdentity(const std::string& path)
     struct stat info;
     if (::stat(path.c_str(), &info) != 0 && ::lstat(path.c_str(), &info) != 0)
         return std::nullopt;
-    return FileIdentity{uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_size),
-                        int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec)};
+    return FileIdentity{uint64_t(info.st_dev),
+                        uint64_t(info.st_ino),
+                        int64_t(info.st_size),
+                        {int64_t(info.st_mtim.tv_sec), int64_t(info.st_mtim.tv_nsec)},
+                        {int64_t(info.st_ctim.tv_sec), int64_t(info.st_ctim.tv_nsec)}};
 }
 
 std::optional<OpenedFile> openRegularFile(const std::string& path)

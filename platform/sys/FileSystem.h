@@ -23,13 +23,21 @@ std::vector<std::string> listFolder(const std::string& path);
 bool isFolder(const std::string& path);
 bool exists(const std::string& path);
 
+// A file's time stamp, to the nanosecond.
+struct FileTime {
+    int64_t seconds = 0;
+    int64_t nanoseconds = 0;
+    bool operator==(const FileTime&) const = default;
+};
 // What tells one state of a file from another: a file replaced, rewritten or touched gets
-// another identity.
+// another identity. The status-change time, which no program can set back, also tells a file
+// written in place whose modification time was then put back (as cp -p or rsync do).
 struct FileIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
     int64_t size = 0;
-    int64_t modifiedNanoseconds = 0;
+    FileTime modified;
+    FileTime statusChanged;
     bool operator==(const FileIdentity&) const = default;
 };
 // The identity of what the path names (following symbolic links; a link that leads nowhere

@@ -19,11 +19,13 @@ struct ActionCase {
 const ActionCase actions[]
     = {{Action::Save, "save"}, {Action::Append, "append"}, {Action::Export, "export"}, {Action::Convert, "convert"}};
 
-// A tileset of tiles 0 and 1, and files for every action: more.png adds tiles 2 and 3,
-// level.png is made of the tileset's tiles, old.png holds tiles 1 and 0, map.txt a map.
+// A tileset of tiles 0 and 1 with a second name, the hard link linked.png, and files for
+// every action: more.png adds tiles 2 and 3, level.png is made of the tileset's tiles, old.png
+// holds tiles 1 and 0, map.txt a map.
 void writeFilesForEveryAction(MapSession& session)
 {
     session.writeTileset({0, 1});
+    fs::create_hard_link(session.dir.path() / "optimizedTileset.png", session.dir.path() / "linked.png");
     session.writePicture("more.png", *gridPicture({{2, 3}}, 40));
     session.writePicture("level.png", *gridPicture({{1, 0}}, 40));
     session.writePicture("old.png", *tilesetPicture({1, 0}, 40));
@@ -72,6 +74,11 @@ const std::vector<EditCase> edits{
      [](MapSession& s) {
          s.writeTileset({0, 1, 5});
      }},
+    // As cp -p, rsync or an unpacked archive leave a file: size and modification time as before.
+    {"written in place, its time put back",
+     [](MapSession& s) { rewriteKeepingTimes(s.dir.file("optimizedTileset.png"), 60, "ZZ"); }},
+    {"written through a hard link, its time put back",
+     [](MapSession& s) { rewriteKeepingTimes(s.dir.file("linked.png"), 60, "ZZ"); }},
 };
 
 // The user's edit of the tileset survives every action: each stops with the same text and
@@ -85,8 +92,10 @@ TEST(TilesetFile, AnEditByAnotherProgramSurvivesEveryAction)
             writeFilesForEveryAction(session);
             session.start();
             const auto shown = pixelsOf(*session.shownTileset());
+            const auto read = readFileBytes(session.dir.file("optimizedTileset.png"));
             edit.edit(session);
             const auto before = contentsOf(session.dir.path());
+            ASSERT_FALSE(readFileBytes(session.dir.file("optimizedTileset.png")) == read) << "the edit changed nothing";
 
             act(session, c.action);
             EXPECT_EQ(session.progress(), changed);

@@ -249,6 +249,27 @@ TEST_F(FileSystemTest, ReplaceFilesKeepsWhatWasRenamedBeforeAFailedRename)
     EXPECT_EQ(entries(), (std::vector<std::string>{"a", "busy", "c"})) << "a temporary file is left";
 }
 
+// An edit in place whose modification time is put back leaves the size and that time as they
+// were; the status-change time tells it.
+TEST_F(FileSystemTest, FileIdentityTellsAnEditWhoseTimeWasPutBack)
+{
+    const std::string path = file("edited");
+    pav::test::writeFileText(path, "first text");
+    const auto before = sys::fileIdentity(path);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(sys::fileIdentity(path), before);
+    struct stat old;
+    ASSERT_EQ(::stat(path.c_str(), &old), 0);
+    pav::test::rewriteKeepingTimes(path, 0, "FIRST");
+    const auto after = sys::fileIdentity(path);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->size, before->size);
+    EXPECT_EQ(after->modified, before->modified);
+    EXPECT_NE(after->statusChanged, before->statusChanged);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(pav::test::readFileText(path), "FIRST text");
+}
+
 TEST_F(FileSystemTest, WorkingDirectoryFollowsChanges)
 {
     std::string before = sys::currentDirectory();
