@@ -259,6 +259,17 @@ struct PreparedFile {
     std::string temporary;
 };
 
+// The old file's owner and group go to its replacement where this user may give them (root
+// may; others may give a group they belong to); otherwise the new file is the user's own, as
+// any file they create.
+void keepOwnerWherePermitted(int fd, const struct stat& old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        const int groupOnly = ::fchown(fd, uid_t(-1), old.st_gid);
+        static_cast<void>(groupOnly);
+    }
+}
+
 PreparedFile prepareReplacement(const std::string& path, const unsigned char* data, size_t size)
 {
     if (path.empty() || path.back() == '/')
@@ -298,11 +309,14 @@ PreparedFile prepareReplacement(const std::string& path, const unsigned char* da
     };
 
     struct stat old;
-    mode_t mode
-        = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : (0644 & ~currentUmask());
-    if (::fchmod(file.get(), mode) != 0)
-        failAndClean(errno);
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (replacing)
+        keepOwnerWherePermitted(file.get(), old);
     if (!writeAll(file.get(), data, size))
+        failAndClean(errno);
+    // After the owner and the writing, either of which may clear the set-id bits.
+    const mode_t mode = replacing ? (old.st_mode & 07777) : (0644 & ~currentUmask());
+    if (::fchmod(file.get(), mode) != 0)
         failAndClean(errno);
     if (::fsync(file.get()) != 0)
         failAndClean(errno);

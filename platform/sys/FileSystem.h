@@ -66,9 +66,12 @@ void writeFile(const std::string& path, const std::string& contents);
 void writeFile(const std::string& path, const unsigned char* data, size_t size);
 
 // Replaces a file whole: writes a temporary file in the same folder, flushes it to disk and
-// renames it over the target. On any failure the temporary file is removed, the old file is
+// renames it over the target. The new file keeps the old one's mode, and its owner and group
+// where this user may set them. On any failure the temporary file is removed, the old file is
 // left untouched, and Error "Could not write file \"PATH\": REASON" is raised. A file that
 // may not be written (read-only for this user) is refused like an open for writing would be.
+// Through a hard link the target becomes a file of its own: its other names keep the old
+// contents.
 void replaceFile(const std::string& path, const unsigned char* data, size_t size);
 void replaceFile(const std::string& path, const std::string& contents);
 

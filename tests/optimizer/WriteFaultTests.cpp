@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <poll.h>
+#include <sys/stat.h>
 #include <random>
 #include <sys/wait.h>
 
@@ -37,7 +38,7 @@ std::map<std::string, Bytes> programFiles(const fs::path& folder)
 }
 
 // Files for every writer: a tileset, pictures to append and export, an old tileset and maps.
-void startWithFilesForEveryWriter(MapSession& session)
+void writeFilesForEveryWriter(MapSession& session)
 {
     session.writeTileset({0, 1});
     session.writePicture("more.png", *gridPicture({{2, 3}}, 40));
@@ -45,6 +46,11 @@ void startWithFilesForEveryWriter(MapSession& session)
     session.writeText("level.txt", "0,0,0");
     session.writePicture("old.png", *tilesetPicture({1, 0, 7}, 40));
     session.writeText("map.txt", "0,1");
+}
+
+void startWithFilesForEveryWriter(MapSession& session)
+{
+    writeFilesForEveryWriter(session);
     session.start();
 }
 
@@ -178,6 +184,64 @@ TEST(Faults, AWriteFailureInTheMiddleOfAConversionReplacesNoMap)
     }
     if (unusable > 0)
         GTEST_SKIP() << unusable << " of the cases could not make their fault here";
+}
+
+// Each writer replaces its file once, after `prepare` did something to the file before the
+// start; `check` then looks at the new file and at the old contents.
+void replaceWithEveryWriter(
+    const std::function<void(MapSession&, const std::string& file)>& prepare,
+    const std::function<void(MapSession&, const std::string& file, const std::string& old)>& check)
+{
+    for (const auto& c : writers) {
+        SCOPED_TRACE(c.what);
+        MapSession session;
+        writeFilesForEveryWriter(session);
+        ASSERT_NO_FATAL_FAILURE(prepare(session, c.file));
+        const std::string old = session.readText(c.file);
+        session.start();
+        ASSERT_NO_FATAL_FAILURE(selectFor(session, c.writer));
+        clickWriter(session, c.writer);
+        EXPECT_EQ(session.progress(), c.finished);
+        EXPECT_NE(session.readText(c.file), old);
+        check(session, c.file, old);
+    }
+}
+
+// As root, each writer replaces a file of another user's, readable by its owner alone: the
+// new file keeps owner, group and mode, so its owner can still read it.
+TEST(Faults, AReplacedFileKeepsItsOwnerGroupAndMode)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may give a file to another user";
+    static constexpr uid_t nobody = 65534;
+    static constexpr gid_t nogroup = 65534;
+    replaceWithEveryWriter(
+        [](MapSession& session, const std::string& file) {
+            const std::string path = session.dir.file(file);
+            ASSERT_EQ(::chown(path.c_str(), nobody, nogroup), 0) << std::strerror(errno);
+            ASSERT_EQ(::chmod(path.c_str(), 0600), 0) << std::strerror(errno);
+        },
+        [](MapSession& session, const std::string& file, const std::string&) {
+            struct stat info;
+            ASSERT_EQ(::stat(session.dir.file(file).c_str(), &info), 0);
+            EXPECT_EQ(info.st_uid, nobody);
+            EXPECT_EQ(info.st_gid, nogroup);
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
+        });
+}
+
+// Each writer replaces a file that has a second name, a hard link: the file it writes is a
+// file of its own, and the other name keeps the old contents.
+TEST(Faults, AReplacedFileLeavesItsHardLinkTheOldContents)
+{
+    replaceWithEveryWriter(
+        [](MapSession& session, const std::string& file) {
+            fs::create_hard_link(session.dir.path() / file, session.dir.path() / "other name");
+        },
+        [](MapSession& session, const std::string& file, const std::string& old) {
+            EXPECT_EQ(session.readText("other name"), old);
+            EXPECT_EQ(fs::hard_link_count(session.dir.path() / file), 1u);
+        });
 }
 
 // A file its owner made read-only in a folder that may be written: no job replaces it.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 namespace sys = pav::sys;
@@ -247,6 +248,26 @@ TEST_F(FileSystemTest, ReplaceFilesKeepsWhatWasRenamedBeforeAFailedRename)
     EXPECT_EQ(pav::test::readFileText(file("busy/inside")), "keep");
     EXPECT_EQ(pav::test::readFileText(file("c")), "old c");
     EXPECT_EQ(entries(), (std::vector<std::string>{"a", "busy", "c"})) << "a temporary file is left";
+}
+
+// The owner and group stay where this user may set them, and the set-id bits stay with the
+// mode, although changing the owner or writing may clear them.
+TEST_F(FileSystemTest, ReplaceFileKeepsOwnerGroupAndSetIdBits)
+{
+    const std::string target = file("tool");
+    pav::test::writeFileText(target, "old");
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 65534 : ::geteuid();
+    const gid_t group = root ? 65534 : ::getegid();
+    ASSERT_EQ(::chown(target.c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 06755), 0);
+    sys::replaceFile(target, std::string("new"));
+    struct stat info;
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, owner);
+    EXPECT_EQ(info.st_gid, group);
+    EXPECT_EQ(info.st_mode & 07777, 06755u);
+    EXPECT_EQ(pav::test::readFileText(target), "new");
 }
 
 // An edit in place whose modification time is put back leaves the size and that time as they
