@@ -151,7 +151,7 @@ private:
     static std::string failureText(std::exception_ptr failure);
     void LoadNextMapFile();
     void DropMapping();
-    void ForgetConvertedMapsFromSelection();
+    void ForgetMapsFromSelection(const std::vector<std::string>& paths);
     // Hands over the whole tiles of `source`, row by row, as the list of unique tiles holds
     // them: every fully transparent tile after the first is left out.
     void CutTileset(const pav::BitmapData& source, int32_t ts, const std::function<void(pav::BitmapDataPtr)>& take);
@@ -171,8 +171,9 @@ private:
     StageAccessor m_stageAccessor = nullptr;
     bool m_loadingMapFiles = false;
     bool m_mapFilePending = false;
-    // The conversion's new map texts, written together once every map has converted.
-    std::vector<pav::sys::FileContents> m_convertedMaps;
+    // The conversion's new map texts beside the texts read, written together once every map
+    // has converted.
+    std::vector<pav::sys::FileReplacement> m_convertedMaps;
     // Follows m_uniqueTilesArray; cleared by every cut.
     TileIndex m_uniqueTilesIndex;
     // The sizes of the job in work, read at its click.

@@ -16,6 +16,28 @@
 
 using namespace pav;
 
+namespace {
+
+// After a crash during the final renames the trace tells which maps hold their new text.
+void traceMapRename(const std::string& path, sys::Rename what)
+{
+    MAIN_TRACE((what == sys::Rename::NewContents ? "replacing " : "putting back ") + path);
+}
+
+// "a", "a and b", "a, b and c".
+std::string listedNames(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == names.size() ? " and " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+} // namespace
+
 void Main::OnConvertCSVFiles(Event*)
 {
     if (!m_loadingFiles.empty())
@@ -94,9 +116,18 @@ void Main::OnConvertCSVLoadText(Event* event)
         }
         // Nothing is written until every map has converted, so a map that fails leaves them all
         // as they were, and converting again after a fix cannot convert any map twice.
-        m_convertedMaps.push_back({file, std::string(mark) + finishedMapText(std::move(output), ShortMapText::Kept)});
+        // The text as read puts the map back if the batch fails part-way.
+        m_convertedMaps.push_back(
+            {file, std::string(mark) + finishedMapText(std::move(output), ShortMapText::Kept), loader->data});
         if (m_loadingFiles.size() == 1)
-            sys::replaceFiles(m_convertedMaps);
+            sys::replaceFiles(m_convertedMaps, traceMapRename);
+    } catch (const sys::FilesLeftReplaced& error) {
+        // Maps that could not be put back are converted: they leave the selection, so that no
+        // click converts them twice.
+        StopJob(error.message + "; " + listedNames(error.leftReplaced)
+                + (error.leftReplaced.size() == 1 ? " stays converted" : " stay converted"));
+        ForgetMapsFromSelection(error.leftReplaced);
+        failed = true;
     } catch (...) {
         StopJob(std::current_exception());
         failed = true;
@@ -110,7 +141,10 @@ void Main::OnConvertCSVLoadText(Event* event)
         if (!failed) {
             m_progressLabel->setText("Done converting CSV files: " + numberToText(int64_t(m_convertedMaps.size()))
                                      + " converted");
-            ForgetConvertedMapsFromSelection();
+            std::vector<std::string> converted;
+            for (const auto& map : m_convertedMaps)
+                converted.push_back(map.path);
+            ForgetMapsFromSelection(converted);
         }
         m_convertedMaps.clear();
         DropMapping();
@@ -128,11 +162,9 @@ void Main::DropMapping()
 // Converted maps leave the selection, so that a second click (a double click on the button)
 // finds no map and cannot convert them again; the old tileset stays selected. The window is
 // laid out again, as after a click in the list, which also makes room for the progress text.
-void Main::ForgetConvertedMapsFromSelection()
+void Main::ForgetMapsFromSelection(const std::vector<std::string>& paths)
 {
-    std::unordered_set<std::string> converted;
-    for (const auto& map : m_convertedMaps)
-        converted.insert(map.path);
+    const std::unordered_set<std::string> converted(paths.begin(), paths.end());
     std::erase_if(m_selectedFiles, [&](const std::string& name) { return converted.contains(SelectedFilePath(name)); });
     OnResize(nullptr);
 }

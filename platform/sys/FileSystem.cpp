@@ -24,9 +24,14 @@ std::string reason(int error)
     return std::generic_category().message(error);
 }
 
+std::string writeErrorText(const std::string& path, int error)
+{
+    return "Could not write file \"" + path + "\": " + reason(error);
+}
+
 [[noreturn]] void throwWriteError(const std::string& path, int error)
 {
-    throw Error("Could not write file \"" + path + "\": " + reason(error));
+    throw Error(writeErrorText(path, error));
 }
 
 // Closes a descriptor on every path out of a scope unless released.
@@ -251,6 +256,12 @@ void writeFile(const std::string& path, const std::string& contents)
 
 namespace {
 
+std::function<void(const std::string&)>& renameHookForTests()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
 // A new content written and flushed beside its target, waiting to be renamed over it.
 struct PreparedFile {
     std::string path; // as the caller named it, for messages
@@ -325,18 +336,25 @@ PreparedFile prepareReplacement(const std::string& path, const unsigned char* da
     return prepared;
 }
 
-// Renames every prepared file over its target, in order. A failed rename removes the
-// temporaries not yet renamed; the targets renamed before it stay replaced.
-void commitReplacements(const std::vector<PreparedFile>& prepared)
+PreparedFile prepareReplacement(const std::string& path, const std::string& contents)
 {
-    for (size_t i = 0; i < prepared.size(); ++i) {
-        if (::rename(prepared[i].temporary.c_str(), prepared[i].target.c_str()) != 0) {
-            const int error = errno;
-            for (size_t j = i; j < prepared.size(); ++j)
-                ::unlink(prepared[j].temporary.c_str());
-            throwWriteError(prepared[i].path, error);
-        }
-    }
+    return prepareReplacement(path, reinterpret_cast<const unsigned char*>(contents.data()), contents.size());
+}
+
+// Renames a prepared file over its target: 0, or the error, with the temporary removed.
+int commitReplacement(const PreparedFile& prepared)
+{
+    if (const auto& hook = renameHookForTests())
+        hook(prepared.target);
+    if (::rename(prepared.temporary.c_str(), prepared.target.c_str()) == 0)
+        return 0;
+    const int error = errno;
+    ::unlink(prepared.temporary.c_str());
+    return error;
+}
+
+void syncFoldersBestEffort(const std::vector<PreparedFile>& prepared)
+{
     for (size_t i = 0; i < prepared.size(); ++i) {
         // One flush per folder is enough; the files of a batch mostly share one.
         if (i == 0 || prepared[i].folder != prepared[i - 1].folder)
@@ -344,32 +362,88 @@ void commitReplacements(const std::vector<PreparedFile>& prepared)
     }
 }
 
+// Only an observer: what it does cannot stop the renames halfway.
+void tell(const RenameObserver& observer, const std::string& path, Rename what) noexcept
+{
+    if (!observer)
+        return;
+    try {
+        observer(path, what);
+    } catch (...) {
+    }
+}
+
+// Gives a replaced file its previous contents again, or removes a file that was not there;
+// false when that fails.
+bool putBack(const FileReplacement& file, const PreparedFile& replaced, const RenameObserver& beforeRename) noexcept
+{
+    try {
+        if (!file.previous)
+            return ::unlink(replaced.target.c_str()) == 0;
+        const PreparedFile prepared = prepareReplacement(file.path, *file.previous);
+        tell(beforeRename, file.path, Rename::PutBack);
+        return commitReplacement(prepared) == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 void replaceFile(const std::string& path, const unsigned char* data, size_t size)
 {
-    commitReplacements({prepareReplacement(path, data, size)});
-}
-
-void replaceFiles(const std::vector<FileContents>& files)
-{
-    std::vector<PreparedFile> prepared;
-    prepared.reserve(files.size());
-    try {
-        for (const auto& file : files)
-            prepared.push_back(prepareReplacement(
-                file.path, reinterpret_cast<const unsigned char*>(file.contents.data()), file.contents.size()));
-    } catch (...) {
-        for (const auto& done : prepared)
-            ::unlink(done.temporary.c_str());
-        throw;
-    }
-    commitReplacements(prepared);
+    const PreparedFile prepared = prepareReplacement(path, data, size);
+    if (const int error = commitReplacement(prepared))
+        throwWriteError(path, error);
+    syncFolderBestEffort(prepared.folder);
 }
 
 void replaceFile(const std::string& path, const std::string& contents)
 {
     replaceFile(path, reinterpret_cast<const unsigned char*>(contents.data()), contents.size());
+}
+
+void replaceFiles(const std::vector<FileReplacement>& files, const RenameObserver& beforeRename)
+{
+    std::vector<PreparedFile> prepared;
+    prepared.reserve(files.size());
+    try {
+        for (const auto& file : files)
+            prepared.push_back(prepareReplacement(file.path, file.contents));
+    } catch (...) {
+        for (const auto& done : prepared)
+            ::unlink(done.temporary.c_str());
+        throw;
+    }
+    size_t renamed = 0;
+    int error = 0;
+    for (; renamed < prepared.size(); ++renamed) {
+        tell(beforeRename, files[renamed].path, Rename::NewContents);
+        if ((error = commitReplacement(prepared[renamed])) != 0)
+            break;
+    }
+    if (error == 0) {
+        syncFoldersBestEffort(prepared);
+        return;
+    }
+    for (size_t i = renamed + 1; i < prepared.size(); ++i)
+        ::unlink(prepared[i].temporary.c_str());
+    // The last one replaced goes back first, so the batch unwinds as it was done.
+    std::vector<std::string> leftReplaced;
+    for (size_t i = renamed; i-- > 0;) {
+        if (!putBack(files[i], prepared[i], beforeRename))
+            leftReplaced.insert(leftReplaced.begin(), files[i].path);
+    }
+    syncFoldersBestEffort(prepared);
+    std::string message = writeErrorText(files[renamed].path, error);
+    if (!leftReplaced.empty())
+        throw FilesLeftReplaced(std::move(message), std::move(leftReplaced));
+    throw Error(message);
+}
+
+void setRenameHookForTests(std::function<void(const std::string& target)> hook)
+{
+    renameHookForTests() = std::move(hook);
 }
 
 } // namespace pav::sys

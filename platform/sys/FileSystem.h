@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/core/Error.h"
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,15 +78,44 @@ void writeFile(const std::string& path, const unsigned char* data, size_t size);
 void replaceFile(const std::string& path, const unsigned char* data, size_t size);
 void replaceFile(const std::string& path, const std::string& contents);
 
-struct FileContents {
+struct FileReplacement {
     std::string path;
     std::string contents;
+    // What the file holds before the replacement, which puts it back when the batch fails;
+    // none when there is no file yet.
+    std::optional<std::string> previous;
 };
+
+// The Error of a batch whose failed rename left some of its files replaced, because putting
+// them back failed too: leftReplaced names them, in the batch's order.
+class FilesLeftReplaced : public Error {
+public:
+    FilesLeftReplaced(std::string message, std::vector<std::string> leftReplaced)
+        : Error(std::move(message)),
+          leftReplaced(std::move(leftReplaced))
+    {
+    }
+    std::vector<std::string> leftReplaced;
+};
+
+enum class Rename { NewContents, PutBack };
+// Told the path, as the batch names it, just before each rename of replaceFiles.
+using RenameObserver = std::function<void(const std::string& path, Rename what)>;
+
 // Replaces several files as one step, as far as the file system allows: every new content is
-// written to its temporary file and flushed before the first rename. A failure while writing
-// removes every temporary and leaves every file untouched; a failed rename (the folder changed
-// meanwhile) leaves the files renamed before it replaced. Raises replaceFile's Error, naming
-// the file that failed.
-void replaceFiles(const std::vector<FileContents>& files);
+// written to its temporary file and flushed before the first rename, then the files are
+// renamed in order. A failure while writing removes every temporary and leaves every file
+// untouched. A failed rename (the folder or the file changed meanwhile) removes the
+// temporaries left and puts the files renamed before it back, from their previous contents,
+// through a temporary file and a rename of their own; if one cannot be put back,
+// FilesLeftReplaced is raised instead of Error. Raises replaceFile's Error, naming the file
+// that failed. A crash or power cut during the renames can still leave the first files
+// replaced and the others not.
+void replaceFiles(const std::vector<FileReplacement>& files, const RenameObserver& beforeRename = {});
+
+// For tests only: runs with the path about to be renamed over, just before every rename of
+// replaceFile and replaceFiles (put-backs included), so that a test can make that rename fail
+// for real. An empty function removes it.
+void setRenameHookForTests(std::function<void(const std::string& target)> hook);
 
 } // namespace pav::sys

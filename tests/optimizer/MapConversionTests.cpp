@@ -317,9 +317,10 @@ TEST_F(MapConversion, ConvertsThreeFilesOneAfterAnotherWithinTheClick)
     session.select({"old.png", "c.txt", "a.txt", "b.txt"});
     StdoutCapture output;
     session.clickConvert();
-    EXPECT_EQ(traceMessages(output.finish()),
-              (std::vector<std::string>{"processing old tileset", "creating mapping", "its a csv file!",
-                                        "its a csv file!", "its a csv file!"}));
+    EXPECT_EQ(
+        traceMessages(output.finish()),
+        (std::vector<std::string>{"processing old tileset", "creating mapping", "its a csv file!", "its a csv file!",
+                                  "its a csv file!", "replacing c.txt", "replacing a.txt", "replacing b.txt"}));
     EXPECT_EQ(session.progress(), done(3));
     EXPECT_EQ(session.readText("a.txt"), "1");
     EXPECT_EQ(session.readText("b.txt"), "0");

@@ -1,3 +1,5 @@
+#include "fixtures/RenameHook.h"
+#include "fixtures/StdoutCapture.h"
 #include "fixtures/optimizer/BadFiles.h"
 #include "fixtures/optimizer/FaultyFolder.h"
 #include "fixtures/optimizer/MapFixtures.h"
@@ -5,8 +7,8 @@
 
 #include <csignal>
 #include <poll.h>
-#include <sys/stat.h>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -140,10 +142,17 @@ TEST(Faults, AFailedWriteKeepsEveryOldFileAndTheProgramGoesOn)
         GTEST_SKIP() << unusable << " of the cases could not make their fault here";
 }
 
-// The second of three maps is a link into a folder where writing fails, so its new text cannot
-// be written while the first one's can: the conversion replaces no map, and leaves no temporary
-// file in either folder.
-TEST(Faults, AWriteFailureInTheMiddleOfAConversionReplacesNoMap)
+// A tileset of tiles 0 and 1, and the old tileset old.png with the two swapped.
+void writeSwappedTilesets(MapSession& session)
+{
+    session.writeTileset({0, 1});
+    session.writePicture("old.png", *tilesetPicture({1, 0}, 40));
+}
+
+// Runs the body for a full disk and for a read-only folder, each in a session of its own whose
+// folder holds the faulty folder "elsewhere" and the swapped tilesets; the test is skipped for
+// the faults that cannot be made here.
+void forEachFaultElsewhere(const std::function<void(MapSession&, FaultyFolder&)>& body)
 {
     int unusable = 0;
     for (const Fault fault : {Fault::FullDisk, Fault::ReadOnly}) {
@@ -154,8 +163,19 @@ TEST(Faults, AWriteFailureInTheMiddleOfAConversionReplacesNoMap)
             ++unusable;
             continue;
         }
-        session.writeTileset({0, 1});
-        session.writePicture("old.png", *tilesetPicture({1, 0}, 40));
+        writeSwappedTilesets(session);
+        body(session, elsewhere);
+    }
+    if (unusable > 0)
+        GTEST_SKIP() << unusable << " of the cases could not make their fault here";
+}
+
+// The second of three maps is a link into a folder where writing fails, so its new text cannot
+// be written while the first one's can: the conversion replaces no map, and leaves no temporary
+// file in either folder.
+TEST(Faults, AWriteFailureInTheMiddleOfAConversionReplacesNoMap)
+{
+    forEachFaultElsewhere([](MapSession& session, FaultyFolder& elsewhere) {
         session.writeText("a.txt", "0,1");
         session.writeText("elsewhere/b.txt", "1,1");
         fs::create_symlink(fs::path("elsewhere") / "b.txt", session.dir.path() / "b.txt");
@@ -181,9 +201,116 @@ TEST(Faults, AWriteFailureInTheMiddleOfAConversionReplacesNoMap)
         EXPECT_EQ(session.readText("c.txt"), "1");
         EXPECT_TRUE(fs::is_symlink(session.dir.path() / "b.txt"));
         EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
+    });
+}
+
+// The trace lines that name a map's rename.
+std::vector<std::string> renameLines(const std::string& trace)
+{
+    std::vector<std::string> lines;
+    for (const auto& line : splitAt(trace, '\n')) {
+        for (const char* what : {": replacing ", ": putting back "}) {
+            if (const auto at = line.find(what); at != std::string::npos)
+                lines.push_back(line.substr(at + 2));
+        }
     }
-    if (unusable > 0)
-        GTEST_SKIP() << unusable << " of the cases could not make their fault here";
+    return lines;
+}
+
+// The rename of the second of three maps fails, its place taken by a non-empty folder just
+// before: the first map, already replaced, is put back from the text read, so every map is as
+// it was and stays selected, and the trace names every rename. With the folder gone the next
+// click converts each map once.
+TEST(Faults, ARenameFailingInTheMiddleOfAConversionPutsBackTheMapsReplaced)
+{
+    MapSession session;
+    writeSwappedTilesets(session);
+    session.writeText("a1.txt", "0,1");
+    session.writeText("a2.txt", "1,\n1");
+    session.writeText("a3.txt", "0");
+    fs::permissions(session.dir.path() / "a1.txt", fs::perms(0640));
+    session.start();
+    const std::vector<std::string> selected{"old.png", "a1.txt", "a2.txt", "a3.txt"};
+    session.select(selected);
+    const auto before = contentsOf(session.dir.path());
+    const fs::path a2 = session.dir.path() / "a2.txt", aside = session.dir.path() / "a2.aside";
+    bool blocking = true;
+    ScopedRenameHook hook([&](const std::string& target) {
+        if (blocking && fs::path(target).filename() == "a2.txt") {
+            putFolderInPlace(a2, aside);
+            blocking = false;
+        }
+    });
+
+    StdoutCapture trace;
+    session.clickConvert();
+    const std::string traced = trace.finish();
+    EXPECT_EQ(session.progress(), "Error: Could not write file \"a2.txt\": " + std::string(std::strerror(EISDIR)));
+    EXPECT_TRUE(session.idle());
+    EXPECT_EQ(session.main().m_selectedFiles, selected);
+    EXPECT_EQ(renameLines(traced),
+              (std::vector<std::string>{"replacing a1.txt", "replacing a2.txt", "putting back a1.txt"}));
+    takeFolderAway(a2, aside);
+    EXPECT_TRUE(contentsOf(session.dir.path()) == before) << "a map changed or a temporary file is left";
+    EXPECT_EQ(fs::status(session.dir.path() / "a1.txt").permissions(), fs::perms(0640));
+
+    session.clickConvert();
+    EXPECT_EQ(session.progress(), "Done converting CSV files: 3 converted");
+    EXPECT_EQ(session.readText("a1.txt"), "1,0");
+    EXPECT_EQ(session.readText("a2.txt"), "0,\n0");
+    EXPECT_EQ(session.readText("a3.txt"), "1");
+    EXPECT_EQ(session.main().m_selectedFiles, std::vector<std::string>{"old.png"});
+    EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
+}
+
+// The rename of the last of four maps fails, and two of the three maps replaced before it lie
+// in a folder where writing fails from then on, so they cannot be put back: the progress line
+// names them, they leave the selection, and the next click converts only the others.
+TEST(Faults, MapsThatCannotBePutBackAreNamedAndLeaveTheSelection)
+{
+    forEachFaultElsewhere([](MapSession& session, FaultyFolder& elsewhere) {
+        session.writeText("elsewhere/a1.txt", "0,1");
+        session.writeText("a2.txt", "1,1");
+        session.writeText("elsewhere/a3.txt", "1,0,0");
+        session.writeText("a4.txt", "0");
+        for (const char* name : {"a1.txt", "a3.txt"})
+            fs::create_symlink(fs::path("elsewhere") / name, session.dir.path() / name);
+        session.start();
+        session.select({"old.png", "a1.txt", "a2.txt", "a3.txt", "a4.txt"});
+        const fs::path a4 = session.dir.path() / "a4.txt", aside = session.dir.path() / "a4.aside";
+        bool blocking = true;
+        ScopedRenameHook hook([&](const std::string& target) {
+            if (blocking && fs::path(target).filename() == "a4.txt") {
+                putFolderInPlace(a4, aside);
+                elsewhere.apply();
+                blocking = false;
+            }
+        });
+
+        session.clickConvert();
+        EXPECT_EQ(session.progress(),
+                  "Error: Could not write file \"a4.txt\": " + std::string(std::strerror(EISDIR))
+                      + "; a1.txt and a3.txt stay converted");
+        EXPECT_TRUE(session.idle());
+        EXPECT_EQ(session.main().m_selectedFiles, (std::vector<std::string>{"old.png", "a2.txt", "a4.txt"}));
+        EXPECT_EQ(session.readText("elsewhere/a1.txt"), "1,0");
+        EXPECT_EQ(session.readText("a2.txt"), "1,1");
+        EXPECT_EQ(session.readText("elsewhere/a3.txt"), "0,1,1");
+        elsewhere.lift();
+        takeFolderAway(a4, aside);
+        EXPECT_EQ(session.readText("a4.txt"), "0");
+        for (const auto& [name, bytes] : programFiles(session.dir.path()))
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << "a temporary file is left: " << name;
+
+        session.clickConvert();
+        EXPECT_EQ(session.progress(), "Done converting CSV files: 2 converted");
+        EXPECT_EQ(session.readText("elsewhere/a1.txt"), "1,0");
+        EXPECT_EQ(session.readText("a2.txt"), "0,0");
+        EXPECT_EQ(session.readText("elsewhere/a3.txt"), "0,1,1");
+        EXPECT_EQ(session.readText("a4.txt"), "1");
+        EXPECT_EQ(session.main().m_selectedFiles, std::vector<std::string>{"old.png"});
+        EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
+    });
 }
 
 // Each writer replaces its file once, after `prepare` did something to the file before the

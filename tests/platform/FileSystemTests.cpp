@@ -1,3 +1,4 @@
+#include "fixtures/RenameHook.h"
 #include "fixtures/TestSupport.h"
 #include "platform/core/Error.h"
 #include "platform/sys/FileSystem.h"
@@ -207,15 +208,39 @@ TEST_F(FileSystemTest, ReplaceFileFailureLeavesTheOldTargetAndNoTemporary)
     EXPECT_EQ(entries(), (std::vector<std::string>{"busy"}));
 }
 
-TEST_F(FileSystemTest, ReplaceFilesReplacesEveryFile)
+// What the observer of a batch's renames saw: each file's name, whether it was put back, and
+// what the file held just before the rename.
+class RenameLog {
+public:
+    sys::RenameObserver observer()
+    {
+        return [this](const std::string& path, sys::Rename what) {
+            std::error_code missing;
+            const bool there = fs::is_regular_file(path, missing);
+            m_lines.push_back(std::string(what == sys::Rename::PutBack ? "put back " : "")
+                              + fs::path(path).filename().string() + " over "
+                              + (there ? "\"" + pav::test::readFileText(path) + "\"" : "nothing"));
+        };
+    }
+    const std::vector<std::string>& lines() const { return m_lines; }
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+TEST_F(FileSystemTest, ReplaceFilesReplacesEveryFileInTurn)
 {
     pav::test::writeFileText(file("a"), "old a");
     pav::test::writeFileText(file("b"), "old b, longer");
-    sys::replaceFiles({{file("a"), "new a"}, {file("b"), "b"}, {file("c"), "made"}});
+    RenameLog log;
+    sys::replaceFiles({{file("a"), "new a", "old a"}, {file("b"), "b", "old b, longer"}, {file("c"), "made", {}}},
+                      log.observer());
     EXPECT_EQ(pav::test::readFileText(file("a")), "new a");
     EXPECT_EQ(pav::test::readFileText(file("b")), "b");
     EXPECT_EQ(pav::test::readFileText(file("c")), "made");
     EXPECT_EQ(entries(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"a over \"old a\"", "b over \"old b, longer\"", "c over nothing"}));
     EXPECT_NO_THROW(sys::replaceFiles({}));
 }
 
@@ -224,30 +249,95 @@ TEST_F(FileSystemTest, ReplaceFilesWritesNothingWhenAnyNewFileCannotBeWritten)
     pav::test::writeFileText(file("a"), "old a");
     pav::test::writeFileText(file("c"), "old c");
     const std::string inMissing = file("missing/b");
+    RenameLog log;
     EXPECT_EQ(errorOf([&] {
-                  sys::replaceFiles({{file("a"), "new a"}, {inMissing, "new b"}, {file("c"), "new c"}});
+                  sys::replaceFiles(
+                      {{file("a"), "new a", "old a"}, {inMissing, "new b", {}}, {file("c"), "new c", "old c"}},
+                      log.observer());
               }),
               "Could not write file \"" + inMissing + "\": No such file or directory");
     EXPECT_EQ(pav::test::readFileText(file("a")), "old a");
     EXPECT_EQ(pav::test::readFileText(file("c")), "old c");
     EXPECT_EQ(entries(), (std::vector<std::string>{"a", "c"})) << "a temporary file is left";
+    EXPECT_TRUE(log.lines().empty()) << "nothing was to be renamed";
 }
 
-TEST_F(FileSystemTest, ReplaceFilesKeepsWhatWasRenamedBeforeAFailedRename)
+// Every temporary is written; the rename over a non-empty folder, put there just before it, is
+// what fails. What was renamed before it is put back: every file holds its old text again, a
+// file made by the batch is gone, and no temporary is left.
+TEST_F(FileSystemTest, ReplaceFilesPutsBackWhatWasRenamedBeforeAFailedRename)
 {
-    // Every temporary is written; the rename over a non-empty folder is what fails.
-    fs::create_directory(dir() / "busy");
-    pav::test::writeFileText(file("busy/inside"), "keep");
+    pav::test::writeFileText(file("a"), "old a");
+    pav::test::writeFileText(file("busy"), "old busy");
     pav::test::writeFileText(file("c"), "old c");
+    fs::permissions(file("a"), fs::perms(0640));
+    pav::test::ScopedRenameHook hook([&](const std::string& target) {
+        if (fs::path(target).filename() == "busy" && fs::is_regular_file(target))
+            pav::test::putFolderInPlace(target, file("aside"));
+    });
     const std::string busy = file("busy");
+    RenameLog log;
     EXPECT_EQ(errorOf([&] {
-                  sys::replaceFiles({{file("a"), "new a"}, {busy, "new"}, {file("c"), "new c"}});
+                  sys::replaceFiles({{file("a"), "new a", "old a"},
+                                     {file("made"), "new made", {}},
+                                     {busy, "new busy", "old busy"},
+                                     {file("c"), "new c", "old c"}},
+                                    log.observer());
               }),
               "Could not write file \"" + busy + "\": Is a directory");
-    EXPECT_EQ(pav::test::readFileText(file("a")), "new a");
-    EXPECT_EQ(pav::test::readFileText(file("busy/inside")), "keep");
+    EXPECT_EQ(pav::test::readFileText(file("a")), "old a");
+    EXPECT_EQ(fs::status(file("a")).permissions(), fs::perms(0640));
+    EXPECT_EQ(pav::test::readFileText(file("aside")), "old busy");
     EXPECT_EQ(pav::test::readFileText(file("c")), "old c");
-    EXPECT_EQ(entries(), (std::vector<std::string>{"a", "busy", "c"})) << "a temporary file is left";
+    EXPECT_EQ(entries(), (std::vector<std::string>{"a", "aside", "busy", "c"})) << "a temporary file is left";
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"a over \"old a\"", "made over nothing", "busy over \"old busy\"",
+                                        "put back a over \"new a\""}));
+}
+
+// The put-back of two of the three files renamed fails as well: the error says so by name,
+// and those two keep their new text.
+TEST_F(FileSystemTest, ReplaceFilesNamesWhatItCouldNotPutBack)
+{
+    for (const char* name : {"a", "b", "c", "d"})
+        pav::test::writeFileText(file(name), std::string("old ") + name);
+    bool failing = false;
+    pav::test::ScopedRenameHook hook([&](const std::string& target) {
+        const std::string name = fs::path(target).filename().string();
+        if (name == "d")
+            failing = true;
+        // The new text of a and c goes aside, so the test can see that it was there.
+        if (failing && name != "b" && fs::is_regular_file(target))
+            pav::test::putFolderInPlace(target, file(name + ".aside"));
+    });
+    try {
+        sys::replaceFiles({{file("a"), "new a", "old a"},
+                           {file("b"), "new b", "old b"},
+                           {file("c"), "new c", "old c"},
+                           {file("d"), "new d", "old d"}});
+        ADD_FAILURE() << "no error";
+    } catch (const sys::FilesLeftReplaced& error) {
+        EXPECT_EQ(error.message, "Could not write file \"" + file("d") + "\": Is a directory");
+        EXPECT_EQ(error.leftReplaced, (std::vector<std::string>{file("a"), file("c")}));
+    }
+    EXPECT_EQ(pav::test::readFileText(file("a.aside")), "new a");
+    EXPECT_EQ(pav::test::readFileText(file("b")), "old b");
+    EXPECT_EQ(pav::test::readFileText(file("c.aside")), "new c");
+    EXPECT_EQ(pav::test::readFileText(file("d.aside")), "old d");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"a", "a.aside", "b", "c", "c.aside", "d", "d.aside"}))
+        << "a temporary file is left";
+}
+
+// A failed rename of a single file leaves the old one and no temporary.
+TEST_F(FileSystemTest, ReplaceFileWhoseRenameFailsKeepsTheOldFile)
+{
+    pav::test::writeFileText(file("target"), "old");
+    pav::test::ScopedRenameHook hook(
+        [&](const std::string& target) { pav::test::putFolderInPlace(target, file("aside")); });
+    EXPECT_EQ(errorOf([&] { sys::replaceFile(file("target"), std::string("new")); }),
+              "Could not write file \"" + file("target") + "\": Is a directory");
+    EXPECT_EQ(pav::test::readFileText(file("aside")), "old");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"aside", "target"}));
 }
 
 // The owner and group stay where this user may set them, and the set-id bits stay with the
