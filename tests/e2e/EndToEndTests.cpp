@@ -270,7 +270,7 @@ TEST_F(EndToEnd, AppendSaveExportAndConvertThroughTheWindow)
             exported[map.mapName] = readFileText(file(map.mapName));
             EXPECT_TRUE(mapMatchesPicture(exported[map.mapName], *map.decoded, savedTiles, ts));
         }
-        EXPECT_EQ(program.close(), std::optional<int>(0));
+        EXPECT_EQ(program.close(), std::optional<int>(0)) << program.log();
     }
 
     // The next tileset holds the same tiles in another order, behind a tile no map uses, in
@@ -348,7 +348,7 @@ TEST_F(EndToEnd, AppendSaveExportAndConvertThroughTheWindow)
             EXPECT_NE(converted, exported[map.mapName]);
             EXPECT_TRUE(mapMatchesPicture(converted, *map.decoded, nextTiles, ts));
         }
-        EXPECT_EQ(program.close(), std::optional<int>(0));
+        EXPECT_EQ(program.close(), std::optional<int>(0)) << program.log();
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -304,6 +306,44 @@ TEST(RealWindow, PresentsOnlyWhatChanged)
     EXPECT_EQ(script.failure(), "");
     EXPECT_EQ(script.stepsDone(), 3u) << "stopped at: " << script.currentStep();
     pav::Lib::resetForTesting();
+}
+
+// In a child: the real window, and on its first frame a message sent to a window that is gone
+// already, as SDL's own wake-up message can find the window closing. The child ends with 0
+// when the answer to it does not end the program.
+void meetAWindowThatIsGone()
+{
+    pav::Lib::resetForTesting();
+    pav::installBackend(std::make_unique<pav::SdlBackend>());
+    pav::Lib::create(
+        [] {
+            pav::Lib::current()->stage()->addEventListener(
+                Event::ENTER_FRAME, Listener::function([](Event*) {
+                    Display* display = XOpenDisplay(nullptr);
+                    if (!display)
+                        _exit(2);
+                    const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+                    XDestroyWindow(display, gone);
+                    XEvent message{};
+                    message.xclient.type = ClientMessage;
+                    message.xclient.window = gone;
+                    message.xclient.format = 8;
+                    XSendEvent(display, gone, False, NoEventMask, &message);
+                    XSync(display, False);
+                    XCloseDisplay(display);
+                    pav::Lib::close();
+                }));
+        },
+        200, 100, 30, background, 0, "Pavrelle window test, a window gone");
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+TEST(RealWindowDeathTest, AMessageToAWindowThatIsGoneDoesNotEndTheProgram)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "no DISPLAY: the real window needs an X server (run under xvfb-run -a)";
+    EXPECT_EXIT(meetAWindowThatIsGone(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

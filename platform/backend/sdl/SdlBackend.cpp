@@ -1,4 +1,5 @@
 #include "platform/backend/sdl/SdlBackend.h"
+#include "platform/backend/sdl/XErrors.h"
 
 #include "platform/backend/StageInput.h"
 #include "platform/core/Error.h"
@@ -148,6 +149,7 @@ void SdlBackend::run(const WindowSettings& settings, const PackageInfo& package,
         SDL_SetHint(SDL_HINT_APP_NAME, package.file.c_str());
     }
     SdlSession session;
+    tolerateWakeupsToAClosedWindow();
     // Where no display can be opened SDL falls back to a driver that shows nothing; a window
     // nobody can see is no window. Such a driver is still used when it is asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
