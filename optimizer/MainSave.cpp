@@ -25,7 +25,7 @@ void Main::OnSaveTilesClick(Event*)
         sys::replaceFile(m_tileSetFileName, bytes->bytes().data(), bytes->length());
         RememberTilesetFile(true);
     } catch (...) {
-        ShowOutcome("Error: " + thrownToText(std::current_exception()));
+        ShowOutcome("Error: " + failureText(std::current_exception()));
         return;
     }
     ShowOutcome("Saved optimized tiles");
