@@ -55,7 +55,9 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillCol
 {
     checkSize(width, height);
     try {
-        m_pixels.assign(size_t(width) * size_t(height), transparent ? fillColor : (fillColor | 0xFF000000));
+        const size_t count = size_t(width) * size_t(height);
+        const uint32_t value = transparent ? fillColor : (fillColor | 0xFF000000);
+        m_pixels = value == 0 ? zeroPixels(count) : PixelVector(count, value);
     } catch (const std::bad_alloc&) {
         throw Error("Invalid BitmapData");
     }

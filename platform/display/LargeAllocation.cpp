@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -21,11 +22,16 @@ size_t mappedSize(size_t bytes)
 
 } // namespace
 
+bool isMappedBlock(size_t bytes)
+{
+    return bytes >= hugePage;
+}
+
 void* allocateLarge(size_t bytes)
 {
     if (allocationsBeforeFailure.load(std::memory_order_relaxed) >= 0 && allocationsBeforeFailure.fetch_sub(1) == 0)
         throw std::bad_alloc();
-    if (bytes < hugePage)
+    if (!isMappedBlock(bytes))
         return ::operator new(bytes);
     const size_t size = mappedSize(bytes);
     if (size < bytes || size + hugePage < size)
@@ -56,11 +62,22 @@ void releaseLarge(void* block, size_t bytes)
 {
     if (!block)
         return;
-    if (bytes < hugePage) {
+    if (!isMappedBlock(bytes)) {
         ::operator delete(block);
         return;
     }
     ::munmap(block, mappedSize(bytes));
+}
+
+PixelVector zeroPixels(size_t count)
+{
+    PixelVector pixels;
+    pixels.reserve(count);
+    // Without a value, resize leaves the memory as the allocator gave it.
+    pixels.resize(count);
+    if (!isMappedBlock(pixels.capacity() * sizeof(uint32_t)))
+        std::fill(pixels.begin(), pixels.end(), 0u);
+    return pixels;
 }
 
 } // namespace pav

@@ -15,6 +15,8 @@ namespace pav {
 // blocks come from the ordinary heap. Both raise std::bad_alloc when memory runs out.
 void* allocateLarge(size_t bytes);
 void releaseLarge(void* block, size_t bytes);
+// Whether a block of this many bytes is mapped on its own, and so comes holding zeros.
+bool isMappedBlock(size_t bytes);
 
 // For tests only: after `successes` more allocations through allocateLarge, the next raises
 // std::bad_alloc, once. A negative count takes back a failure not yet made.
@@ -47,5 +49,8 @@ template <typename T> struct LargeAllocator {
 };
 
 using PixelVector = std::vector<uint32_t, LargeAllocator<uint32_t>>;
+
+// `count` pixels of 0. A mapped block is zero already, so only a block from the heap is filled.
+PixelVector zeroPixels(size_t count);
 
 } // namespace pav

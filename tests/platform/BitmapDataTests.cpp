@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -221,6 +222,52 @@ TEST(BitmapDataCopyPixels, AnAlphaBitmapIsRefused)
     BitmapData dest(2, 2), source(2, 2), alpha(2, 2);
     Point origin{0, 0};
     EXPECT_THROW(dest.copyPixels(source, source.rect(), origin, &alpha, &origin), pav::Error);
+}
+
+// Counts the pixels that are not `value`.
+size_t pixelsOtherThan(const BitmapData& bitmap, uint32_t value)
+{
+    const uint32_t* pixels = bitmap.pixels();
+    return size_t(std::count_if(pixels, pixels + size_t(bitmap.width()) * size_t(bitmap.height()),
+                                [&](uint32_t pixel) { return pixel != value; }));
+}
+
+// A new bitmap of fill colour 0 skips its fill only where its memory is freshly mapped; memory
+// that comes back from the heap is filled all the same. Each size is first taken and given back
+// full of ones, so that an allocator handing the same block out again would show.
+TEST(BitmapData, NewBitmapsHoldTheirFillColourOnFreshAndOnUsedMemory)
+{
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+    };
+    const std::vector<Case> cases = {
+        {"a tile", 16, 16},
+        {"just below a mapped block", 512, 1023},
+        {"exactly a mapped block of 2 MiB", 512, 1024},
+        {"16 MiB", 2048, 2048},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int turn = 0; turn < 2; ++turn) {
+            {
+                BitmapData used(c.width, c.height, true, 0xFFFFFFFF);
+            }
+            BitmapData zero(c.width, c.height, true, 0);
+            EXPECT_EQ(pixelsOtherThan(zero, 0), 0u);
+        }
+        {
+            BitmapData used(c.width, c.height, true, 0xFFFFFFFF);
+        }
+        EXPECT_EQ(pixelsOtherThan(BitmapData(c.width, c.height, false, 0), 0xFF000000u), 0u) << "opaque";
+        EXPECT_EQ(pixelsOtherThan(BitmapData(c.width, c.height, true, 0x00000001), 0x00000001u), 0u);
+        {
+            BitmapData used(c.width, c.height, true, 0xFFFFFFFF);
+        }
+        const pav::PixelVector pixels = pav::zeroPixels(size_t(c.width) * size_t(c.height));
+        EXPECT_EQ(size_t(std::count(pixels.begin(), pixels.end(), 0u)), pixels.size());
+    }
 }
 
 // --- Copies, disposal and sizes ---
