@@ -1,6 +1,7 @@
 #pragma once
 
 #include "optimizer/TileIndex.h"
+#include "optimizer/TilesetLayout.h"
 #include "platform/core/ByteArray.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Sprite.h"
@@ -20,6 +21,8 @@
 #include <string>
 #include <vector>
 
+class TileGrid;
+
 // The tileset optimizer: the whole window and everything it does.
 //
 // Sections, by source file:
@@ -34,9 +37,9 @@
 //   MainExport.cpp       the map export job
 //   MainConvert.cpp      the map conversion job
 //   MainSave.cpp         saving the tileset, PNGencode and writeChunk
-// Beside Main: TileGrid (the whole cells of a picture, the tileset layout), MapText (reading and
-// writing map text), TileIndex (finding a tile by its pixels), JobFiles (the names the jobs
-// take and write), TileSizeRecord (the tile size a tileset file records).
+// Beside Main: TileGrid (the whole cells of a picture), TilesetLayout (the tileset the append lays
+// out), MapText (reading and writing map text), TileIndex (finding a tile by its pixels), JobFiles
+// (the names the jobs take and write), TileSizeRecord (the tile size a tileset file records).
 class Main : public pav::Sprite {
 public:
     Main();
@@ -142,6 +145,11 @@ private:
     // Shows an action's last text on the progress line and lays the window out again, so that
     // a long message pushes the tileset view aside instead of running under it.
     void ShowOutcome(const std::string& text);
+    // The append's tileset, laid out as the job goes: room reserved at the first row, then each
+    // row's new tiles and a share of the tiles the list held at the click.
+    void LayOutTilesetAhead(const TileGrid& grid);
+    // The whole list laid out, from what was laid out ahead where it holds the list.
+    pav::BitmapDataPtr FinishTilesetLayout();
     // Ends the job in work with "Error: " and the message: empties the queue, unregisters the
     // frame steps, releases the image in work and drops the tiles that no tileset holds.
     void StopJob(const std::string& message);
@@ -186,6 +194,7 @@ private:
     // The tile size the shown tileset was laid out at: that of the append that last laid it out,
     // else the one its file records; none when neither is known.
     std::optional<int32_t> m_tileSetTileSize;
+    std::optional<TilesetLayout> m_tilesetLayout;
     // The tileset file as the program last read or wrote it: none when there was no file.
     std::optional<pav::sys::FileIdentity> m_tileSetFile;
     bool m_tileSetFileLoaded = false;

@@ -35,6 +35,7 @@ void Main::OnProcessTiles(Event*)
                 if (!FindUniqueTile(*tile, true))
                     m_uniqueTilesArray->push_back(tile->clone());
             });
+            LayOutTilesetAhead(grid);
             FinishImageRow();
             return;
         }
@@ -49,12 +50,10 @@ void Main::RebuildTileset()
 {
     const int32_t ts = m_jobTileSize;
     OwnStage()->removeEventListener(Event::ENTER_FRAME, Listener(this, &Main::OnProcessTiles));
-    // The map is done with: released before the tileset is made, so that the tileset can take
-    // over memory the process has already touched instead of fresh pages, which are slow to fault in.
     DisposeImageInWork();
     const auto& tiles = *m_uniqueTilesArray;
     if (!tiles.empty()) {
-        const BitmapDataPtr tileset = layOutTileset(tiles, ts, m_jobTileSetWidth);
+        const BitmapDataPtr tileset = FinishTilesetLayout();
         if (m_uniqueTilesBmp) {
             m_uniqueTilesBmp->setBitmapData(tileset);
         } else {
@@ -66,7 +65,38 @@ void Main::RebuildTileset()
         // cuts it afresh.
         m_uniqueTilesCutSize = 0;
     }
+    m_tilesetLayout.reset();
     m_progressLabel->setText("Processing Done: " + numberToText(int64_t(tiles.size())) + " tiles.");
     OnResize(nullptr);
     LoadNextQueuedImage(&Main::OnAppendingTilesLoaded);
+}
+
+void Main::LayOutTilesetAhead(const TileGrid& grid)
+{
+    const auto& tiles = *m_uniqueTilesArray;
+    if (m_processTiles_y == 0) {
+        // Each cell of the image adds at most one tile to those the list held at the click. The
+        // list and its index get their room now too: doubling a table would copy it whole within
+        // one frame.
+        const size_t earlier = m_uniqueTilesCutCount, most = earlier + size_t(grid.cellCount());
+        m_uniqueTilesArray->reserve(most);
+        m_uniqueTilesIndex.reserve(most);
+        m_tilesetLayout.emplace(m_jobTileSize, m_jobTileSetWidth, most, earlier);
+    }
+    if (!m_tilesetLayout)
+        return;
+    // The earlier tiles are shared out evenly over this row's frame, the later rows' and the
+    // frame after the last row.
+    const size_t frames = size_t(grid.rowsFrom(m_processTiles_y)) + 1;
+    m_tilesetLayout->follow(tiles, (m_tilesetLayout->earlierLeft() + frames - 1) / frames);
+}
+
+BitmapDataPtr Main::FinishTilesetLayout()
+{
+    const auto& tiles = *m_uniqueTilesArray;
+    if (!m_tilesetLayout || !m_tilesetLayout->holds(tiles.size())) {
+        m_tilesetLayout.reset();
+        m_tilesetLayout.emplace(m_jobTileSize, m_jobTileSetWidth, tiles.size(), tiles.size());
+    }
+    return m_tilesetLayout->finish(tiles);
 }

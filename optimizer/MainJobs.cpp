@@ -110,6 +110,7 @@ void Main::StopJob(const std::string& message)
         }
     }
     DisposeImageInWork();
+    m_tilesetLayout.reset();
     // Tiles found by an append that never reached its rebuild are in no tileset: without this
     // the next map would name tiles that the saved tileset lacks.
     if (m_uniqueTilesArray && m_uniqueTilesCutSize > 0 && m_uniqueTilesArray->size() > m_uniqueTilesCutCount) {

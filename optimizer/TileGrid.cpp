@@ -1,7 +1,5 @@
 #include "optimizer/TileGrid.h"
 
-#include "platform/core/Error.h"
-
 using namespace pav;
 
 void TileGrid::copyCell(const Rectangle& cut, BitmapData& tile) const
@@ -29,23 +27,4 @@ BitmapDataPtr TileGrid::cutCell(const Rectangle& cut) const
     auto tile = std::make_shared<BitmapData>(m_tileSize, m_tileSize, true, 0);
     copyCell(cut, *tile);
     return tile;
-}
-
-BitmapDataPtr layOutTileset(const std::vector<BitmapDataPtr>& tiles, int32_t tileSize, int64_t width)
-{
-    const int64_t ts = tileSize;
-    const int64_t n = int64_t(tiles.size());
-    if (n * ts < width)
-        width = n * ts;
-    const int64_t cols = width / ts;
-    const int64_t rows = (n + cols - 1) / cols;
-    if (rows * ts > INT32_MAX)
-        throw Error("Invalid BitmapData");
-    auto tileset = std::make_shared<BitmapData>(int(width), int(rows * ts), true, 0);
-    for (int64_t i = 0; i < n; ++i) {
-        const BitmapData& tile = *tiles[size_t(i)];
-        tileset->copyPixels(tile, tile.rect(), Point{double(i % cols * ts), double(i / cols * ts)}, nullptr, nullptr,
-                            false);
-    }
-    return tileset;
 }

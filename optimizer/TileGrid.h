@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 // The whole cells of a picture at a tile size: rows at y = 0, ts, 2·ts, … while y + ts fits the
 // height, and within a row columns at x = 0, ts, … while x + ts fits the width. A partial column
@@ -25,6 +24,9 @@ public:
     bool rowHasCells() const { return m_tileSize <= m_width; }
     // Whether every pixel of alpha above 0 lies in a whole cell.
     bool coversEveryVisiblePixel() const;
+    int64_t cellCount() const { return hasCells() ? (m_width / m_tileSize) * (m_height / m_tileSize) : 0; }
+    // The rows at y and below it.
+    int64_t rowsFrom(int64_t y) const { return hasRowAt(y) ? (m_height - y) / m_tileSize : 0; }
 
     // Calls visit(cut) for each cell of the row at y, left to right; cut lies over the cell.
     template <typename Visit> void forEachCellOfRow(int64_t y, Visit&& visit) const
@@ -57,9 +59,3 @@ private:
     int64_t m_width;
     int64_t m_height;
 };
-
-// The tiles laid out row by row into a tileset `width` pixels wide, narrowed to the tiles when
-// they fill less: with cols = width / ts, tile i lies at column i mod cols and row i / cols, and
-// what no tile covers stays transparent. Needs at least one tile and width ≥ ts. Raises Error
-// when the tileset is too large for a bitmap.
-pav::BitmapDataPtr layOutTileset(const std::vector<pav::BitmapDataPtr>& tiles, int32_t tileSize, int64_t width);

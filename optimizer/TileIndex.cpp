@@ -123,6 +123,14 @@ void TileIndex::add(const pav::BitmapDataPtr& tile)
         splitNextBucket();
 }
 
+void TileIndex::reserve(size_t count)
+{
+    m_buckets.reserve(count);
+    m_hashes.reserve(count);
+    m_next.reserve(count);
+    m_tiles.reserve(count);
+}
+
 void TileIndex::removeLast()
 {
     // The last position is the highest, so it ends its bucket's chain.

@@ -23,6 +23,8 @@ public:
     // Indexes the tile at the next position of the list (position count()). All or nothing:
     // when memory runs out it raises std::bad_alloc and the index stays as it was.
     void add(const pav::BitmapDataPtr& tile);
+    // Makes room for `count` positions at once, so that growing to them moves nothing.
+    void reserve(size_t count);
     // How many list positions are indexed.
     size_t count() const { return m_hashes.size(); }
 

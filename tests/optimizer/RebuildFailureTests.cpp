@@ -19,23 +19,28 @@ void require(bool holds, const std::string& what)
     }
 }
 
-// The append, its rebuild under a tight limit of address space, and what follows; exits 0
-// when all went as it should.
-void appendUntilTheRebuildRunsOutOfMemory(MapSession& session)
+// Limits the address space to what the process maps now plus `headroom` bytes; returns the
+// limit before.
+rlimit limitAddressSpace(size_t headroom)
 {
-    session.start();
-    session.select({"level.png"});
-    session.clickAppend();
-    session.runFrames(2);
-    require(session.main().m_uniqueTilesArray->size() == 1252, "both rows appended their tile");
-    const auto shownBefore = pixelsOf(*session.shownTileset());
-
     rlimit limit{};
     getrlimit(RLIMIT_AS, &limit);
-    const rlimit tight{size_t(statusKilobytes("VmSize") * 1024) + (2u << 20), limit.rlim_max};
+    const rlimit tight{size_t(statusKilobytes("VmSize") * 1024) + headroom, limit.rlim_max};
     require(setrlimit(RLIMIT_AS, &tight) == 0, "the address space can be limited");
+    return limit;
+}
+
+// The append's first frame under a tight limit of address space, and what follows; exits 0
+// when all went as it should.
+void appendUntilTheTilesetRunsOutOfMemory(MapSession& session)
+{
+    session.start();
+    const auto shownBefore = pixelsOf(*session.shownTileset());
+    session.select({"level.png"});
+    session.clickAppend();
+    const rlimit before = limitAddressSpace(2u << 20);
     session.runFrames(1);
-    setrlimit(RLIMIT_AS, &limit);
+    setrlimit(RLIMIT_AS, &before);
 
     require(session.progress() == "Error: Invalid BitmapData", "the stop is reported: " + session.progress());
     require(session.idle(), "the job is over");
@@ -62,21 +67,21 @@ void appendUntilTheRebuildRunsOutOfMemory(MapSession& session)
     _exit(0);
 }
 
-// The frame that lays out the tileset runs out of memory: the append stops there, the tiles it
-// found leave the list with it, and neither the next export nor the next conversion names
-// tiles the tileset lacks.
-TEST(JobStopsDeathTest, ARebuildThatRunsOutOfMemoryDropsTheTilesItWouldHaveShown)
+// The room for the new tileset, reserved at the first row, cannot be had: the append stops
+// there, the tile that row found leaves the list with it, and neither the next export nor the
+// next conversion names tiles the tileset lacks.
+TEST(JobStopsDeathTest, ATilesetThatRunsOutOfMemoryDropsTheTilesItWouldHaveShown)
 {
     if (underAddressSanitizer)
         GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
-    // 1,250 distinct tiles in an 8 MB tileset, and a level with two tiles more: the rebuilt
-    // tileset needs another 8 MB at once.
+    // 1,250 distinct tiles in an 8 MB tileset, and a level with two tiles more: the new tileset
+    // needs another 8 MB.
     MapSession session;
     session.writePicture("optimizedTileset.png", *cellPicture(25, 50, 40, tileColour));
     session.writePicture("level.png", *gridPicture({{1250}, {1251}}, 40));
     session.writeText("map.txt", "0,\n1");
 
-    EXPECT_EXIT(appendUntilTheRebuildRunsOutOfMemory(session), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(appendUntilTheTilesetRunsOutOfMemory(session), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
