@@ -166,6 +166,8 @@ private:
     // Makes the list of unique tiles the cut of the shown tileset at the job's tile size.
     // Raises Error when the tileset file changed since the program read or wrote it.
     void CutCurrentTileset();
+    // The list was just laid out into `tileset`, now shown: remembers what its cut would be.
+    void RememberTilesetLaidOut(const pav::BitmapDataPtr& tileset);
     void EmptyUniqueTiles();
     // Remembers the tileset file as it is on disk now, which the program just read or wrote.
     void RememberTilesetFile(bool loaded);
@@ -187,10 +189,14 @@ private:
     // The sizes of the job in work, read at its click.
     int32_t m_jobTileSize = 0;
     int32_t m_jobTileSetWidth = 0;
-    // The list is the cut of the shown tileset at this tile size (0: it is no such cut),
-    // followed by the tiles the append job in work has found since.
+    // The list is the cut of the tileset m_uniqueTilesCutOf (none: no tileset) at this tile size
+    // (0: it is no such cut), followed by the tiles the append job in work has found since.
     int32_t m_uniqueTilesCutSize = 0;
     size_t m_uniqueTilesCutCount = 0;
+    std::weak_ptr<pav::BitmapData> m_uniqueTilesCutOf;
+    // The tileset has cells after those of the list's tiles, all fully transparent (the list was
+    // laid out into it).
+    bool m_uniqueTilesCutHasEmptyCells = false;
     // The tile size the shown tileset was laid out at: that of the append that last laid it out,
     // else the one its file records; none when neither is known.
     std::optional<int32_t> m_tileSetTileSize;

@@ -61,9 +61,7 @@ void Main::RebuildTileset()
             m_uniqueTiles->addChild(m_uniqueTilesBmp);
         }
         m_tileSetTileSize = ts;
-        // The cut of the new tileset may hold one more, fully transparent tile: the next job
-        // cuts it afresh.
-        m_uniqueTilesCutSize = 0;
+        RememberTilesetLaidOut(tileset);
     }
     m_tilesetLayout.reset();
     m_progressLabel->setText("Processing Done: " + numberToText(int64_t(tiles.size())) + " tiles.");
@@ -76,11 +74,11 @@ void Main::LayOutTilesetAhead(const TileGrid& grid)
     const auto& tiles = *m_uniqueTilesArray;
     if (m_processTiles_y == 0) {
         // Each cell of the image adds at most one tile to those the list held at the click. The
-        // list and its index get their room now too: doubling a table would copy it whole within
-        // one frame.
+        // list and its index get their room now too, and for the one tile the next job's click
+        // may add: doubling a table would copy it whole within one frame.
         const size_t earlier = m_uniqueTilesCutCount, most = earlier + size_t(grid.cellCount());
-        m_uniqueTilesArray->reserve(most);
-        m_uniqueTilesIndex.reserve(most);
+        m_uniqueTilesArray->reserve(most + 1);
+        m_uniqueTilesIndex.reserve(most + 1);
         m_tilesetLayout.emplace(m_jobTileSize, m_jobTileSetWidth, most, earlier);
     }
     if (!m_tilesetLayout)

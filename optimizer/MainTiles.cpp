@@ -37,6 +37,8 @@ void Main::LoadUniqueTilesIntoProcessTiles()
         CutTileset(*source, ts, [&](BitmapDataPtr tile) { m_uniqueTilesArray->push_back(std::move(tile)); });
     m_uniqueTilesCutSize = ts;
     m_uniqueTilesCutCount = m_uniqueTilesArray->size();
+    m_uniqueTilesCutOf = m_uniqueTilesBmp->bitmapData();
+    m_uniqueTilesCutHasEmptyCells = false;
     // Indexed now, so the first frame step after the cut does not pay for it.
     m_uniqueTilesIndex.follow(*m_uniqueTilesArray);
 }

@@ -9,6 +9,21 @@
 namespace pav::test {
 namespace {
 
+// The tiles of the list, pixel for pixel.
+std::vector<std::vector<uint32_t>> tilePixels(const std::vector<BitmapDataPtr>& list)
+{
+    std::vector<std::vector<uint32_t>> pixels;
+    for (const auto& tile : list)
+        pixels.push_back(pixelsOf(*tile));
+    return pixels;
+}
+
+// A tile of alpha 0 whose colour bits are not 0: fully transparent all the same.
+BitmapDataPtr hiddenColourTile()
+{
+    return pictureOf(40, 40, [](int x, int y) { return uint32_t(x * 41 + y) & 0xFFFFFFu; });
+}
+
 std::vector<int> firstTiles(int count)
 {
     std::vector<int> tiles;
@@ -42,6 +57,14 @@ public:
         runJob();
         ASSERT_EQ(progress(), "Processing Done: " + std::to_string(main().m_uniqueTilesArray->size()) + " tiles.");
         ASSERT_TRUE(idle());
+    }
+
+    // Selects map0.png anew and clicks "Append unique tiles".
+    void appendFirstMapAgain()
+    {
+        select({"map0.png"});
+        select({"map0.png"});
+        clickAppend();
     }
 };
 
@@ -108,6 +131,90 @@ TEST(TilesetRebuild, TheShownTilesetStaysUntilTheImageIsDone)
     ASSERT_NE(session.shownTileset(), before);
     EXPECT_EQ(pixelsOf(*session.shownTileset()), pixelsOf(*tilesLaidOut(*session.main().m_uniqueTilesArray, 40, 200)));
     EXPECT_EQ(pixelsOf(*before), pixelsBefore) << "the tileset shown before is left as it was";
+    EXPECT_TRUE(session.escapedErrors().empty());
+}
+
+// After an append the list is the cut of the tileset it laid out, but for the cells after the
+// last tile: the next job's click completes it instead of cutting the tileset again, and the
+// list it works on is the real cut, tile for tile.
+TEST(TilesetRebuild, TheNextJobWorksOnTheCutOfTheTilesetShown)
+{
+    struct Case {
+        const char* name;
+        Job job;
+        bool addsTransparent; // the cut holds one fully transparent tile more than the list
+    };
+    const std::vector<Case> cases = {
+        {jobs[0].first, jobs[0].second, true},
+        {jobs[1].first, jobs[1].second, true},
+        {jobs[2].first, jobs[2].second, false},
+        {jobs[3].first, jobs[3].second, false},
+        {jobs[4].first, jobs[4].second, false},
+        {jobs[5].first, jobs[5].second, false},
+        {jobs[6].first, jobs[6].second, false},
+        // The second image's tileset has an empty cell, so the third starts from a list that
+        // holds a fully transparent tile.
+        {jobs[7].first, jobs[7].second, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RebuildSession session;
+        session.run(c.job);
+        Main& main = session.main();
+        const auto list = *main.m_uniqueTilesArray;
+
+        session.appendFirstMapAgain();
+        ASSERT_EQ(session.progress(), "Processing 0%");
+        const auto& next = *main.m_uniqueTilesArray;
+        ASSERT_EQ(next.size(), list.size() + (c.addsTransparent ? 1 : 0));
+        EXPECT_TRUE(std::equal(list.begin(), list.end(), next.begin())) << "the list was not cut again";
+        const auto skipped = tilePixels(next);
+
+        main.LoadUniqueTilesIntoProcessTiles();
+        EXPECT_EQ(skipped, tilePixels(*main.m_uniqueTilesArray)) << "the real cut";
+        session.runJob();
+        EXPECT_EQ(session.progress(), "Processing Done: " + std::to_string(skipped.size()) + " tiles.");
+        EXPECT_TRUE(session.escapedErrors().empty());
+    }
+}
+
+// The transparent tile of the list keeps its colour bits in the tileset, and the cut finds
+// the very same pixels there.
+TEST(TilesetRebuild, TheNextJobKeepsAHiddenColourTransparentTile)
+{
+    auto map = gridPicture({{0, 1, 2}}, 40);
+    map->copyPixels(*hiddenColourTile(), Rectangle{0, 0, 40, 40}, Point{40, 0});
+    RebuildSession session;
+    session.run({{}, {map}, "80"});
+    const auto list = *session.main().m_uniqueTilesArray;
+    ASSERT_EQ(list.size(), 3u);
+    ASSERT_EQ(pixelsOf(*list[1]), pixelsOf(*hiddenColourTile()));
+
+    session.appendFirstMapAgain();
+    ASSERT_EQ(session.main().m_uniqueTilesArray->size(), 3u) << "the cut drops the empty cell after the tiles";
+    const auto skipped = tilePixels(*session.main().m_uniqueTilesArray);
+    session.main().LoadUniqueTilesIntoProcessTiles();
+    EXPECT_EQ(skipped, tilePixels(*session.main().m_uniqueTilesArray));
+    session.runJob();
+    EXPECT_TRUE(session.escapedErrors().empty());
+}
+
+// A list cut from a tileset is the cut of that very tileset: once another one is shown, the
+// next job cuts that one.
+TEST(TilesetRebuild, AnotherShownTilesetIsCutAgain)
+{
+    RebuildSession session;
+    session.run({{0, 1, 2, 3}, {gridPicture({{3, 1}}, 40)}, "1000"});
+    Main& main = session.main();
+
+    main.m_uniqueTilesBmp->setBitmapData(tilesetPicture({5, 6, 7}, 40));
+    session.appendFirstMapAgain();
+    ASSERT_EQ(session.progress(), "Processing 0%");
+    EXPECT_EQ(tilePixels(*main.m_uniqueTilesArray),
+              (std::vector<std::vector<uint32_t>>{solid(40, tileColour(5)), solid(40, tileColour(6)),
+                                                  solid(40, tileColour(7))}));
+    session.runJob();
+    EXPECT_EQ(session.progress(), "Processing Done: 5 tiles.");
     EXPECT_TRUE(session.escapedErrors().empty());
 }
 
