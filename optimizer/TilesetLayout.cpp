@@ -1,10 +1,10 @@
 #include "optimizer/TilesetLayout.h"
 
 #include "platform/core/Error.h"
+#include "platform/display/StreamingCopy.h"
 #include "platform/image/PictureLimits.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 using namespace pav;
@@ -42,6 +42,7 @@ void TilesetLayout::follow(const TileList& list, size_t share)
         place(m_nextLater, *list[m_nextLater]);
     for (const size_t end = m_nextEarlier + std::min(share, earlierLeft()); m_nextEarlier < end; ++m_nextEarlier)
         place(m_nextEarlier, *list[m_nextEarlier]);
+    finishStreaming();
 }
 
 BitmapDataPtr TilesetLayout::finish(const TileList& list)
@@ -82,6 +83,7 @@ void TilesetLayout::place(size_t index, const BitmapData& tile)
     const int64_t width = std::min(tileWidth, ts), height = std::min(int64_t(tile.height()), ts);
     const uint32_t* from = tile.pixels();
     uint32_t* to = m_pixels.data() + size_t(row * ts * m_stride + column * ts);
+    // The room is read only when the tileset is done, if ever by then still in a cache.
     for (int64_t y = 0; y < height; ++y)
-        std::memcpy(to + y * m_stride, from + y * tileWidth, size_t(width) * sizeof(uint32_t));
+        streamPixels(to + y * m_stride, from + y * tileWidth, size_t(width));
 }
