@@ -9,15 +9,6 @@
 namespace pav::test {
 namespace {
 
-// The tiles of the list, pixel for pixel.
-std::vector<std::vector<uint32_t>> tilePixels(const std::vector<BitmapDataPtr>& list)
-{
-    std::vector<std::vector<uint32_t>> pixels;
-    for (const auto& tile : list)
-        pixels.push_back(pixelsOf(*tile));
-    return pixels;
-}
-
 // A tile of alpha 0 whose colour bits are not 0: fully transparent all the same.
 BitmapDataPtr hiddenColourTile()
 {
@@ -168,10 +159,10 @@ TEST(TilesetRebuild, TheNextJobWorksOnTheCutOfTheTilesetShown)
         const auto& next = *main.m_uniqueTilesArray;
         ASSERT_EQ(next.size(), list.size() + (c.addsTransparent ? 1 : 0));
         EXPECT_TRUE(std::equal(list.begin(), list.end(), next.begin())) << "the list was not cut again";
-        const auto skipped = tilePixels(next);
+        const auto skipped = pixelsOfEach(next);
 
         main.LoadUniqueTilesIntoProcessTiles();
-        EXPECT_EQ(skipped, tilePixels(*main.m_uniqueTilesArray)) << "the real cut";
+        EXPECT_EQ(skipped, pixelsOfEach(*main.m_uniqueTilesArray)) << "the real cut";
         session.runJob();
         EXPECT_EQ(session.progress(), "Processing Done: " + std::to_string(skipped.size()) + " tiles.");
         EXPECT_TRUE(session.escapedErrors().empty());
@@ -192,9 +183,9 @@ TEST(TilesetRebuild, TheNextJobKeepsAHiddenColourTransparentTile)
 
     session.appendFirstMapAgain();
     ASSERT_EQ(session.main().m_uniqueTilesArray->size(), 3u) << "the cut drops the empty cell after the tiles";
-    const auto skipped = tilePixels(*session.main().m_uniqueTilesArray);
+    const auto skipped = pixelsOfEach(*session.main().m_uniqueTilesArray);
     session.main().LoadUniqueTilesIntoProcessTiles();
-    EXPECT_EQ(skipped, tilePixels(*session.main().m_uniqueTilesArray));
+    EXPECT_EQ(skipped, pixelsOfEach(*session.main().m_uniqueTilesArray));
     session.runJob();
     EXPECT_TRUE(session.escapedErrors().empty());
 }
@@ -210,7 +201,7 @@ TEST(TilesetRebuild, AnotherShownTilesetIsCutAgain)
     main.m_uniqueTilesBmp->setBitmapData(tilesetPicture({5, 6, 7}, 40));
     session.appendFirstMapAgain();
     ASSERT_EQ(session.progress(), "Processing 0%");
-    EXPECT_EQ(tilePixels(*main.m_uniqueTilesArray),
+    EXPECT_EQ(pixelsOfEach(*main.m_uniqueTilesArray),
               (std::vector<std::vector<uint32_t>>{solid(40, tileColour(5)), solid(40, tileColour(6)),
                                                   solid(40, tileColour(7))}));
     session.runJob();

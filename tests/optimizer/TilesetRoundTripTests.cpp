@@ -6,14 +6,6 @@
 namespace pav::test {
 namespace {
 
-std::vector<std::vector<uint32_t>> pixelsOfEach(const std::vector<BitmapDataPtr>& tiles)
-{
-    std::vector<std::vector<uint32_t>> pixels;
-    for (const auto& tile : tiles)
-        pixels.push_back(pixelsOf(*tile));
-    return pixels;
-}
-
 // From the first start without a tileset to the next start that shows the saved one.
 TEST(TilesetRoundTrip, AppendSaveAndStartAgain)
 {
