@@ -13,6 +13,7 @@ namespace bench {
 struct RunResult {
     double realMilliseconds = 0; // per iteration
     std::map<std::string, double> counters;
+    double load = 0; // the machine's load over the last minute when the run ended
 };
 
 using Results = std::map<std::string, RunResult>;

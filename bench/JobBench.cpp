@@ -1,10 +1,12 @@
 // The append job on the headless stage: the frame times while it runs on a 4096 x 4096 map,
-// the frame times of jobs whose every cell is a new tile, and the peak memory of appending an
-// 8192 x 8192 map.
+// the frame times of jobs whose every cell is a new tile and of the job after them, and the
+// peak memory of appending an 8192 x 8192 map.
 
 #include "BenchTiles.h"
 #include "Figures.h"
 
+#include "platform/image/ByteSource.h"
+#include "platform/image/PictureDecoder.h"
 #include "platform/image/PngFile.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +14,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace bench {
@@ -51,7 +55,7 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The frame times of one run of the append job on the files in dir.
+// The frame times of one run of the append job.
 struct JobFrames {
     std::vector<double> frames;
     double clickMs = 0;
@@ -59,23 +63,28 @@ struct JobFrames {
     std::string failure;
 };
 
-JobFrames runAppendJob(const pav::test::TempDir& dir)
+// Clicks "Append unique tiles" and lets frames pass until the job is done.
+JobFrames runAppendJob(pav::test::AppHarness& app)
 {
     JobFrames run;
-    auto app = startJob(dir);
-    Main& main = app->main();
+    Main& main = app.main();
     const auto clicked = std::chrono::steady_clock::now();
-    app->click(*main.m_addUniqueTilesButton);
+    app.click(*main.m_addUniqueTilesButton);
     run.clickMs = millisecondsSince(clicked);
-    while (!main.m_loadingFiles.empty() && run.frames.size() < 10000) {
+    while (!main.m_loadingFiles.empty() && run.frames.size() < 100000) {
         const auto start = std::chrono::steady_clock::now();
-        app->backend().runFrames(1);
+        app.backend().runFrames(1);
         run.frames.push_back(millisecondsSince(start));
     }
     run.tiles = main.m_uniqueTilesArray ? main.m_uniqueTilesArray->size() : 0;
     if (main.m_progressLabel->text() != "Processing Done: " + std::to_string(run.tiles) + " tiles.")
         run.failure = main.m_progressLabel->text();
     return run;
+}
+
+JobFrames runAppendJob(const pav::test::TempDir& dir)
+{
+    return runAppendJob(*startJob(dir));
 }
 
 // The last frame lays the tileset out again and releases the map: shown apart, and the row
@@ -112,7 +121,8 @@ BENCHMARK(appendFrames)->Name("job/append-frames/4096x4096")->Iterations(1)->Uni
 
 // A job in which the list really grows: a map of width x height pixels whose cells are drawn
 // from `distinct` tiles, each of them in the map at least once and none in the tileset, so
-// every one is added and nothing is cut back.
+// every one is added and nothing is cut back. And the map of the job after it, next.png: one
+// row of those tiles, all in the list by then.
 void writeGrowingJobFiles(const pav::test::TempDir& dir, int width, int height, int distinct)
 {
     std::mt19937 random(23);
@@ -120,28 +130,76 @@ void writeGrowingJobFiles(const pav::test::TempDir& dir, int width, int height, 
     TileList pool;
     for (int i = 0; i < distinct; ++i)
         pool.push_back(drawnTile(uint32_t(poolSize + i)));
+    pav::image::writePngFile(*layOut(TileList(pool.begin(), pool.begin() + columns), columns), dir.file("next.png"));
     TileList cells;
     for (int i = 0; i < columns * rows; ++i)
         cells.push_back(i < distinct ? pool[size_t(i)] : pool[random() % pool.size()]);
     std::shuffle(cells.begin(), cells.end(), random);
+    pool.clear();
     pav::image::writePngFile(*layOut(cells, columns), dir.file("map.png"));
     pav::image::writePngFile(*layOut(TileList{drawnTile(0)}, 1), dir.file("optimizedTileset.png"));
+}
+
+// Written once for all repetitions: the largest map takes a minute to make.
+const pav::test::TempDir& growingJobFiles(int width, int height, int distinct)
+{
+    static std::map<std::tuple<int, int, int>, std::unique_ptr<pav::test::TempDir>> written;
+    auto& dir = written[{width, height, distinct}];
+    if (!dir) {
+        dir = std::make_unique<pav::test::TempDir>();
+        writeGrowingJobFiles(*dir, width, height, distinct);
+    }
+    return *dir;
+}
+
+// The load's decode as the image loader does it, from the open file; the median of three.
+double decodeMilliseconds(const std::string& path)
+{
+    std::vector<double> times;
+    for (int turn = 0; turn < 3; ++turn) {
+        const auto start = std::chrono::steady_clock::now();
+        auto file = pav::image::FileSource::open(path);
+        const auto picture = file ? pav::image::decodePicture(*file) : std::nullopt;
+        times.push_back(millisecondsSince(start));
+        if (!picture)
+            return -1;
+    }
+    std::sort(times.begin(), times.end());
+    return times[1];
 }
 
 void growingJobFrames(benchmark::State& state)
 {
     const int width = int(state.range(0)), height = int(state.range(1)), distinct = int(state.range(2));
-    pav::test::TempDir dir;
-    writeGrowingJobFiles(dir, width, height, distinct);
-    JobFrames run;
-    for (auto _ : state)
-        run = runAppendJob(dir);
+    const pav::test::TempDir& dir = growingJobFiles(width, height, distinct);
+    JobFrames run, next;
+    double nextDecodeMs = 0;
+    for (auto _ : state) {
+        auto app = startJob(dir);
+        run = runAppendJob(*app);
+        // The job after it, on the tileset just laid out: its click loads next.png, whose
+        // decode is timed on its own, and finds the list already cut.
+        app->clickListEntry("map.png");
+        app->clickListEntry("next.png");
+        next = runAppendJob(*app);
+        nextDecodeMs = decodeMilliseconds(dir.file("next.png"));
+    }
     reportFrames(state, run);
+    state.counters["next_click_ms"] = next.clickMs;
+    state.counters["next_decode_ms"] = nextDecodeMs;
+    state.counters["next_click_without_decode_ms"] = next.clickMs - nextDecodeMs;
+    state.counters["next_worst_ms"]
+        = next.frames.empty() ? 0 : *std::max_element(next.frames.begin(), next.frames.end());
+    state.counters["next_tiles"] = double(next.tiles);
+    if (!next.failure.empty() || nextDecodeMs < 0)
+        state.SkipWithError(("the next job: " + next.failure).c_str());
 }
 BENCHMARK(growingJobFrames)
     ->Name("job/growing-frames")
     ->Args({4096, 4096, 65536})
     ->Args({15360, 2304, 65536})
+    // With the one tile of the tileset: 1,048,576 tiles, as many as a bitmap can hold.
+    ->Args({16384, 16384, 1048575})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -224,17 +282,30 @@ const bool registered = [] {
         counterFigure("append job on 4096 x 4096, worst frame", "ms", frames, "worst_ms", 33.3, "< 33 ms (30 fps)"));
     addFigure(counterFigure("append job on 4096 x 4096, the click (load + cut)", "ms", frames, "click_ms", std::nullopt,
                             "reference"));
-    for (const char* size : {"4096/4096", "15360/2304"}) {
-        const std::string run = std::string("job/growing-frames/") + size + "/65536/iterations:1";
-        const std::string name = std::string(size) == "4096/4096" ? "4096 x 4096" : "15360 x 2304";
-        const std::string label = "growing job on " + name + ", 65,536 new tiles, ";
-        const bool square = name == "4096 x 4096";
+    struct Growing {
+        const char* args;
+        const char* name;
+        const char* tiles;
+    };
+    for (const Growing& growing :
+         {Growing{"4096/4096/65536", "4096 x 4096", "65,536"}, Growing{"15360/2304/65536", "15360 x 2304", "65,536"},
+          Growing{"16384/16384/1048575", "16384 x 16384", "1,048,575"}}) {
+        const std::string run = std::string("job/growing-frames/") + growing.args + "/iterations:1";
+        const std::string label = std::string("growing job on ") + growing.name + ", " + growing.tiles + " new tiles, ";
+        const bool square = std::string(growing.name) == "4096 x 4096";
         addFigure(counterFigure(label + "median frame", "ms", run, "median_ms",
                                 square ? std::optional<double>(2.0) : std::nullopt, square ? "<= 2 ms" : "reference"));
         addFigure(counterFigure(label + "99th percentile frame", "ms", run, "p99_ms", 33.3, "< 33 ms (30 fps)"));
         addFigure(counterFigure(label + "worst frame", "ms", run, "worst_ms", 33.3, "< 33 ms (30 fps)"));
         addFigure(counterFigure(label + "rebuild (last) frame", "ms", run, "last_frame_ms", 33.3, "< 33 ms (30 fps)"));
         addFigure(counterFigure(label + "the click (load + cut)", "ms", run, "click_ms", std::nullopt, "reference"));
+        const std::string next = std::string("the job after the growing job on ") + growing.name + ", ";
+        addFigure(counterFigure(next + "the click without the decode", "ms", run, "next_click_without_decode_ms",
+                                square ? std::optional<double>(33.3) : std::nullopt,
+                                square ? "< 33 ms (one frame)" : "reference"));
+        addFigure(
+            counterFigure(next + "decoding its map alone", "ms", run, "next_decode_ms", std::nullopt, "reference"));
+        addFigure(counterFigure(next + "worst frame", "ms", run, "next_worst_ms", std::nullopt, "reference"));
     }
     const std::string memory = "job/append-peak-memory/8192x8192/iterations:1";
     addFigure(counterFigure("append 8192 x 8192, peak memory above idle", "MiB", memory, "peak_MiB", std::nullopt,
