@@ -5,6 +5,7 @@
 #include "platform/core/NumberText.h"
 #include "platform/display/Stage.h"
 
+#include <algorithm>
 #include <optional>
 
 using namespace pav;
@@ -75,10 +76,13 @@ void Main::LayOutTilesetAhead(const TileGrid& grid)
     if (m_processTiles_y == 0) {
         // Each cell of the image adds at most one tile to those the list held at the click. The
         // list and its index get their room now too, and for the one tile the next job's click
-        // may add: doubling a table would copy it whole within one frame.
+        // may add: doubling a table would copy it whole within one frame. For tiles smaller than
+        // 4 pixels that room would outgrow the image itself, so it stops at one tile per 16 pixels.
         const size_t earlier = m_uniqueTilesCutCount, most = earlier + size_t(grid.cellCount());
-        m_uniqueTilesArray->reserve(most + 1);
-        m_uniqueTilesIndex.reserve(most + 1);
+        const size_t pixels = size_t(m_processTiles_bmp->width()) * size_t(m_processTiles_bmp->height());
+        const size_t tables = std::min(most, earlier + pixels / 16) + 1;
+        m_uniqueTilesArray->reserve(tables);
+        m_uniqueTilesIndex.reserve(tables);
         m_tilesetLayout.emplace(m_jobTileSize, m_jobTileSetWidth, most, earlier);
     }
     if (!m_tilesetLayout)

@@ -20,7 +20,8 @@ public:
 
     // Room for a list of up to `mostTiles` tiles, or for as many as one bitmap can hold; the
     // list's first `earlierTiles` are laid out only as follow() asks for shares of them.
-    // Needs tileSize >= 1 and width >= tileSize. Raises Error when not one row of room can be had.
+    // Needs tileSize >= 1 and width >= tileSize. Raises Error when the room cannot be had: not
+    // one row of it fits a bitmap, or the memory runs out.
     TilesetLayout(int32_t tileSize, int64_t width, size_t mostTiles, size_t earlierTiles);
 
     // Whether the room holds a list of `count` tiles.
