@@ -15,23 +15,22 @@ struct InjectedFailure {
     InjectedFailure& operator=(const InjectedFailure&) = delete;
 };
 
-enum class Job { Append, Export, Convert };
 // Where the memory runs out: in the click (the load and the cut of the tileset) or in the
 // frame steps that follow it.
 enum class Phase { Click, Frames };
 
 struct JobCase {
-    Job job;
+    Action job;
     Phase phase;
     const char* what;
 };
 
 const JobCase cases[] = {
-    {Job::Append, Phase::Click, "append, in the click"},
-    {Job::Append, Phase::Frames, "append, in a frame step or the rebuild"},
-    {Job::Export, Phase::Click, "export, in the click"},
-    {Job::Export, Phase::Frames, "export, in a frame step"},
-    {Job::Convert, Phase::Click, "conversion"},
+    {Action::Append, Phase::Click, "append, in the click"},
+    {Action::Append, Phase::Frames, "append, in a frame step or the rebuild"},
+    {Action::Export, Phase::Click, "export, in the click"},
+    {Action::Export, Phase::Frames, "export, in a frame step"},
+    {Action::Convert, Phase::Click, "conversion"},
 };
 
 constexpr int tileSize = 8;
@@ -48,56 +47,30 @@ void writeFiles(MapSession& session)
     session.writeText("map.txt", "0,1,\n2,11");
 }
 
-void select(MapSession& session, Job job)
-{
-    switch (job) {
-    case Job::Append:
-        session.select({"more.png"});
-        break;
-    case Job::Export:
-        session.select({"level.png"});
-        break;
-    case Job::Convert:
-        session.select({"old.png", "map.txt"});
-        break;
-    }
-}
-
-void click(MapSession& session, Job job)
-{
-    switch (job) {
-    case Job::Append:
-        session.clickAppend();
-        break;
-    case Job::Export:
-        session.clickExport();
-        break;
-    case Job::Convert:
-        session.clickConvert();
-        break;
-    }
-}
-
 // What the job leaves when it works: its text, and the file it writes with its contents.
-std::string doneText(Job job)
+std::string doneText(Action job)
 {
     switch (job) {
-    case Job::Append:
+    case Action::Save:
+        return "Saved optimized tiles";
+    case Action::Append:
         return "Processing Done: 14 tiles.";
-    case Job::Export:
+    case Action::Export:
         return "Done writing CSV Files.";
-    case Job::Convert:
+    case Action::Convert:
         return "Done converting CSV files: 1 converted";
     }
     return {};
 }
 
-void expectTheJobsResult(MapSession& session, Job job)
+void expectTheJobsResult(MapSession& session, Action job)
 {
     EXPECT_EQ(session.progress(), doneText(job));
     EXPECT_TRUE(session.idle());
     switch (job) {
-    case Job::Append:
+    case Action::Save:
+        break;
+    case Action::Append:
         EXPECT_EQ(session.main().m_uniqueTilesArray->size(), 14u);
         session.clickSave();
         ASSERT_EQ(session.progress(), "Saved optimized tiles");
@@ -105,10 +78,10 @@ void expectTheJobsResult(MapSession& session, Job job)
                   pixelsOf(*tilesetPicture({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, tileSize)))
             << "the saved tileset holds every tile";
         break;
-    case Job::Export:
+    case Action::Export:
         EXPECT_EQ(session.readText("level.txt"), "11,10,\n9,0");
         break;
-    case Job::Convert:
+    case Action::Convert:
         EXPECT_EQ(session.readText("map.txt"), "11,10,\n9,0");
         break;
     }
@@ -130,19 +103,15 @@ TEST(OutOfMemory, EveryJobStopsCleanlyWhereverMemoryRunsOutAndTheNextClickWorks)
             session.setTileSize(std::to_string(tileSize));
             const auto shown = pixelsOf(*session.shownTileset());
             const auto before = contentsOf(session.dir.path());
-            select(session, c.job);
             bool finished = false;
             {
                 std::optional<InjectedFailure> failure;
                 if (c.phase == Phase::Click)
                     failure.emplace(successes);
-                click(session, c.job);
-                if (c.phase == Phase::Frames) {
-                    if (!session.running())
-                        FAIL() << "the click did not start the job: " << session.progress();
-                    failure.emplace(successes);
-                }
-                session.runJob();
+                session.act(c.job, [&] {
+                    if (c.phase == Phase::Frames)
+                        failure.emplace(successes);
+                });
                 finished = session.progress() == doneText(c.job);
             }
             EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{}) << "a failure escaped the job";
@@ -160,10 +129,7 @@ TEST(OutOfMemory, EveryJobStopsCleanlyWhereverMemoryRunsOutAndTheNextClickWorks)
                 EXPECT_LE(list->size(), 12u) << "tiles found by the stopped job stay in the list";
             }
 
-            select(session, c.job);
-            select(session, c.job);
-            click(session, c.job);
-            session.runJob();
+            session.act(c.job);
             expectTheJobsResult(session, c.job);
             EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
             if (::testing::Test::HasFailure())

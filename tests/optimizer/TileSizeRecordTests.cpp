@@ -11,10 +11,8 @@ namespace {
 const char* const tilesetName = "optimizedTileset.png";
 using Texts = std::vector<std::pair<std::string, std::string>>;
 
-enum class Job { Append, Export, Convert };
-
 struct JobCase {
-    Job job;
+    Action job;
     const char* what;
     // The progress text and the file it writes when the job works.
     const char* done;
@@ -23,9 +21,9 @@ struct JobCase {
 };
 
 const JobCase jobs[] = {
-    {Job::Append, "append", "Processing Done: 6 tiles.", nullptr, nullptr},
-    {Job::Export, "export", "Done writing CSV Files.", "level.txt", "1,0,\n3,2"},
-    {Job::Convert, "convert", "Done converting CSV files: 1 converted", "map.txt", "1,0,\n3,2"},
+    {Action::Append, "append", "Processing Done: 6 tiles.", nullptr, nullptr},
+    {Action::Export, "export", "Done writing CSV Files.", "level.txt", "1,0,\n3,2"},
+    {Action::Convert, "convert", "Done converting CSV files: 1 converted", "map.txt", "1,0,\n3,2"},
 };
 
 // A tileset of the 8-pixel tiles 0 to 3 in a row, its file recording the size or not, and files
@@ -39,34 +37,6 @@ void writeFiles(MapSession& session, bool recorded, std::optional<int32_t> oldRe
     session.writePicture("level.png", *gridPicture({{1, 0}, {3, 2}}, 8));
     writeFileBytes(session.dir.file("old.png"), pngOf(*tilesetPicture({1, 0, 3, 2}, 8), oldRecorded));
     session.writeText("map.txt", "0,1,\n2,3");
-}
-
-// Makes the selection exactly `names`, in that order.
-void selectOnly(MapSession& session, const std::vector<std::string>& names)
-{
-    const auto selected = session.main().m_selectedFiles;
-    session.select(selected);
-    session.select(names);
-    ASSERT_EQ(session.main().m_selectedFiles, names);
-}
-
-void run(MapSession& session, Job job)
-{
-    switch (job) {
-    case Job::Append:
-        selectOnly(session, {"more.png"});
-        session.clickAppend();
-        break;
-    case Job::Export:
-        selectOnly(session, {"level.png"});
-        session.clickExport();
-        break;
-    case Job::Convert:
-        selectOnly(session, {"old.png", "map.txt"});
-        session.clickConvert();
-        break;
-    }
-    session.runJob();
 }
 
 void expectDone(MapSession& session, const JobCase& c)
@@ -100,14 +70,14 @@ TEST(TileSizeRecord, AJobAtAnotherSizeThanTheTilesetRecordsIsRefused)
             session.setTileSize(field);
             const auto before = contentsOf(session.dir.path());
 
-            run(session, c.job);
+            session.act(c.job);
             EXPECT_EQ(session.progress(), "Error: optimizedTileset.png holds 8-pixel tiles; set Tile size to 8");
             EXPECT_TRUE(session.idle());
             EXPECT_TRUE(contentsOf(session.dir.path()) == before) << "a file on disk changed";
             EXPECT_EQ(pixelsOf(*session.shownTileset()), shown);
 
             session.setTileSize("8");
-            run(session, c.job);
+            session.act(c.job);
             expectDone(session, c);
             EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
         }
@@ -122,14 +92,14 @@ TEST(TileSizeRecord, AConversionFromAnOldTilesetOfAnotherSizeIsRefused)
     session.start();
     session.setTileSize("4");
     const auto before = contentsOf(session.dir.path());
-    run(session, Job::Convert);
+    session.act(Action::Convert);
     EXPECT_EQ(session.progress(), "Error: old.png holds 8-pixel tiles; set Tile size to 8");
     EXPECT_TRUE(session.idle());
     EXPECT_TRUE(contentsOf(session.dir.path()) == before) << "a file on disk changed";
     EXPECT_EQ(session.main().m_processMapping, nullptr);
 
     session.setTileSize("8");
-    run(session, Job::Convert);
+    session.act(Action::Convert);
     expectDone(session, jobs[2]);
     EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
 }
@@ -168,7 +138,7 @@ TEST(TileSizeRecord, AnAppendOnATilesetWithoutARecordKeepsItsVisiblePixels)
         const auto shown = pixelsOf(*session.shownTileset());
         session.setTileSize(c.tileSize);
         const auto before = contentsOf(session.dir.path());
-        run(session, Job::Append);
+        session.act(Action::Append);
         EXPECT_EQ(session.progress(), c.outcome);
         EXPECT_TRUE(session.idle());
         if (c.outcome.starts_with("Error")) {
@@ -189,7 +159,7 @@ TEST(TileSizeRecord, TheRecordedSizeSurvivesSaveRestartAndSave)
     session.writePicture("level.png", *gridPicture({{1, 0}, {3, 2}}, 8));
     session.start();
     session.setTileSize("8");
-    selectOnly(session, {"level.png"});
+    session.selectOnly({"level.png"});
     session.clickAppend();
     session.runJob();
     ASSERT_EQ(session.progress(), "Processing Done: 4 tiles.");
@@ -206,11 +176,11 @@ TEST(TileSizeRecord, TheRecordedSizeSurvivesSaveRestartAndSave)
     EXPECT_EQ(session.progress(), "Saved optimized tiles");
     EXPECT_TRUE(readFileBytes(session.dir.file(tilesetName)) == saved);
 
-    run(session, Job::Export);
+    session.act(Action::Export);
     EXPECT_EQ(session.progress(), "Error: optimizedTileset.png holds 8-pixel tiles; set Tile size to 8");
     EXPECT_FALSE(session.exists("level.txt"));
     session.setTileSize("8");
-    run(session, Job::Export);
+    session.act(Action::Export);
     EXPECT_EQ(session.progress(), "Done writing CSV Files.");
     EXPECT_EQ(session.readText("level.txt"), "0,1,\n2,3");
     EXPECT_EQ(session.escapedErrors(), std::vector<std::string>{});
@@ -224,16 +194,16 @@ TEST(TileSizeRecord, ATilesetWithoutARecordWorksAsBefore)
     writeFiles(session, false);
     session.start();
     session.setTileSize("8");
-    run(session, Job::Export);
+    session.act(Action::Export);
     expectDone(session, jobs[1]);
-    run(session, Job::Convert);
+    session.act(Action::Convert);
     expectDone(session, jobs[2]);
     session.clickSave();
     EXPECT_EQ(session.progress(), "Saved optimized tiles");
     EXPECT_TRUE(readFileBytes(session.dir.file(tilesetName)) == pngOf(*session.shownTileset()))
         << "an export or a conversion adds no record";
 
-    run(session, Job::Append);
+    session.act(Action::Append);
     expectDone(session, jobs[0]);
     session.clickSave();
     EXPECT_TRUE(readFileBytes(session.dir.file(tilesetName)) == pngOf(*session.shownTileset(), 8));

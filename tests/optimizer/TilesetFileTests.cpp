@@ -9,8 +9,6 @@ namespace {
 
 const std::string changed = "Error: optimizedTileset.png was changed by another program; restart Pavrelle to load it";
 
-enum class Action { Save, Append, Export, Convert };
-
 struct ActionCase {
     Action action;
     const char* what;
@@ -30,28 +28,6 @@ void writeFilesForEveryAction(MapSession& session)
     session.writePicture("level.png", *gridPicture({{1, 0}}, 40));
     session.writePicture("old.png", *tilesetPicture({1, 0}, 40));
     session.writeText("map.txt", "0,1");
-}
-
-void act(MapSession& session, Action action)
-{
-    switch (action) {
-    case Action::Save:
-        session.clickSave();
-        break;
-    case Action::Append:
-        session.select({"more.png"});
-        session.clickAppend();
-        break;
-    case Action::Export:
-        session.select({"level.png"});
-        session.clickExport();
-        break;
-    case Action::Convert:
-        session.select({"old.png", "map.txt"});
-        session.clickConvert();
-        break;
-    }
-    session.runJob();
 }
 
 // How another program may have left the tileset file after the program read it.
@@ -97,7 +73,7 @@ TEST(TilesetFile, AnEditByAnotherProgramSurvivesEveryAction)
             const auto before = contentsOf(session.dir.path());
             ASSERT_FALSE(readFileBytes(session.dir.file("optimizedTileset.png")) == read) << "the edit changed nothing";
 
-            act(session, c.action);
+            session.act(c.action);
             EXPECT_EQ(session.progress(), changed);
             EXPECT_TRUE(session.idle());
             EXPECT_TRUE(contentsOf(session.dir.path()) == before) << "a file on disk changed";
@@ -116,7 +92,7 @@ TEST(TilesetFile, SaveReplacesOnlyWhatTheProgramReadOrWrote)
     session.writePicture("level.png", *gridPicture({{3, 2}}, 40));
     session.start();
     ASSERT_EQ(session.shownTileset(), nullptr);
-    act(session, Action::Append);
+    session.act(Action::Append);
     ASSERT_EQ(session.progress(), "Processing Done: 2 tiles.");
 
     session.writeTileset({7});
@@ -133,7 +109,7 @@ TEST(TilesetFile, SaveReplacesOnlyWhatTheProgramReadOrWrote)
     // Its own file it replaces again, and the jobs take the tileset it wrote.
     session.clickSave();
     EXPECT_EQ(session.progress(), "Saved optimized tiles");
-    act(session, Action::Export);
+    session.act(Action::Export);
     EXPECT_EQ(session.progress(), "Done writing CSV Files.");
     EXPECT_EQ(session.readText("level.txt"), "1,0");
     EXPECT_TRUE(session.idle());
